@@ -656,7 +656,7 @@ void CVQCombat::SendBattleResults() {
             if (node->removed || !node->value || node->value->GetLocation() != m_province) continue;
             if (candidate < 0 || candidate != won.GetLeaderCountry()) candidate = node->value->m_owner;
         }
-        if (CVQCountry* captor = ::GetCountry(candidate)) province->ResolveCapture(province->GetCaptor(captor));
+        if (CVQCountry* captor = ::GetCountry(candidate)) province->ResolveCapture(province->GetCaptor(captor), captor);
     }
 
     const std::vector<int32_t> losers(lost.m_countries.begin(), lost.m_countries.end());

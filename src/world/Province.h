@@ -325,8 +325,9 @@ public:
     CVQCountry* GetCaptor(CVQCountry* capturer) const;
     // Hands the province to the captor through a change-of-control event run for everyone;
     // nothing for water, a province nobody holds, or a captor that holds it already. A network
-    // host holds it for the end of the hour's work (through the combat server).
-    void ResolveCapture(CVQCountry* captor);
+    // host holds it for the end of the hour's work (through the combat server); `capturer`, the
+    // country whose army took it, is asked again there if another capture came first.
+    void ResolveCapture(CVQCountry* captor, CVQCountry* capturer = nullptr);
     // The same, at once.
     void ResolveCaptureNow(CVQCountry* captor);
 

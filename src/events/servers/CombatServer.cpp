@@ -129,7 +129,7 @@ void CVQCombatServer::CheckUnitArrival(CVQUnit* unit, int provinceId) {
     // Capture: an army with divisions that fights nobody here takes the province.
     if (!unit->m_exiled && atLocation && unit->IsArmy() && !unit->m_retreating && !unit->HasBattleIn(provinceId) &&
         !unit->m_divisions.empty())
-        province->ResolveCapture(province->GetCaptor(GetCountry(unit->m_owner)));
+        province->ResolveCapture(province->GetCaptor(GetCountry(unit->m_owner)), GetCountry(unit->m_owner));
 
     if (!unit->m_exiled && atLocation && unit->IsBombingProvince(provinceId) && !unit->IsMoving()) {
         JoinBombardment(province, unit);
@@ -176,11 +176,11 @@ void CVQCombatServer::HoldArrivalCheck(CVQUnit* unit, int province) {
     m_heldArrivals.push_back({unit->GetID(), province, unit->GetLocation()});
 }
 
-void CVQCombatServer::HoldCapture(int province, int captor) {
+void CVQCombatServer::HoldCapture(int province, int captor, int capturer, int controller) {
     if (m_heldArrivals.empty()) {
         CVQEvent::PostAfterDated(std::make_unique<CVQTimeEvent>(_CVQEVT_TIMER_HOUR_, GetID(), Now(), 0), false);
     }
-    m_heldArrivals.push_back({CVQID(), province, 0, captor});
+    m_heldArrivals.push_back({CVQID(), province, 0, captor, capturer, controller});
 }
 
 void CVQCombatServer::RunHeldArrivalChecks() {
@@ -188,7 +188,15 @@ void CVQCombatServer::RunHeldArrivalChecks() {
     const std::vector<SHeldArrival> held = std::exchange(m_heldArrivals, {});
     for (const SHeldArrival& check : held) {
         if (check.captor >= 0) {
-            if (CProvince* province = GetProvince(check.province)) province->ResolveCaptureNow(GetCountry(check.captor));
+            CProvince* province = GetProvince(check.province);
+            if (!province) continue;
+            // A capture held before this one may have handed the province on: the army's country
+            // is asked again, as its arrival would have been asked after that capture at once (an
+            // ally's army then takes nothing from its ally).
+            CVQCountry* captor = GetCountry(check.captor);
+            if (province->GetControllerId() != check.controller && check.capturer >= 0)
+                captor = province->GetCaptor(GetCountry(check.capturer));
+            province->ResolveCaptureNow(captor);
             continue;
         }
         CVQUnit* unit = CVQUnit::Find(check.unit);

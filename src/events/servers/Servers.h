@@ -60,7 +60,7 @@ public:
     // experience, the rounds) with a battle the others do not have yet.
     void HoldArrivalCheck(CVQUnit* unit, int province);
     // A capture decided inside the hour's work waits in the same turn, in the order held.
-    void HoldCapture(int province, int captor);
+    void HoldCapture(int province, int captor, int capturer, int controller);
     int JoinBattleInProvince(CProvince* province, CVQUnit* unit);
     int StartBattleWithEnemies(CProvince* province, CVQUnit* unit);
     int JoinBombardment(CProvince* province, CVQUnit* unit);
@@ -77,6 +77,8 @@ private:
         int province = 0;
         int from = 0;  // where the unit stood when the check was due
         int captor = -1;  // a held capture: the country that takes the province
+        int capturer = -1;    // whose army took it
+        int controller = -1;  // who held it when it was taken
     };
     std::vector<SHeldArrival> m_heldArrivals;
 };

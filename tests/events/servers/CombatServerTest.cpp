@@ -2,6 +2,8 @@
 #include "ServerWorld.h"
 #include "world/AreaGraph.h"
 
+#include <map>
+
 namespace {
 
 class CombatServerTest : public CServerWorldTest {
@@ -150,6 +152,39 @@ TEST_F(CombatServerTest, ArrivalChecks) {
         if (enemy) Country(kFrance).DeleteUnit(enemy);
         DestroyAllAreas();
     }
+}
+
+// Two allied armies enter an enemy province in one hour. Played alone, the first takes it and the
+// second, arriving in its ally's province, takes nothing; a network host, which holds both captures
+// to the end of the hour's work, must end the same way.
+TEST_F(CombatServerTest, AnAllysHeldCaptureTakesNothingFromTheAllyWhoTookTheProvinceFirst) {
+    AddAlliance({kEngland, kGermany});
+    SetWar(kGermany, kFrance);
+    SetWar(kEngland, kFrance);
+    std::map<EServerRole, int> taken;
+    for (EServerRole role : {EServerRole::kSinglePlayer, EServerRole::kHost}) {
+        SCOPED_TRACE(RoleName(role));
+        SetRole(role);
+        CProvince& province = (*m_map)[3];
+        UpdateAreasOnControllerChange(&province, &Country(kFrance), province.GetController());
+        province.AssignController(&Country(kFrance));
+        province.AssignOwner(&Country(kFrance));
+        CVQUnit* german = AddUnit(kUnitLand, kGermany, 3, 2);
+        CVQUnit* english = AddUnit(kUnitLand, kEngland, 3, 2);
+        g_combatServer->CheckUnitArrival(german, 3);
+        g_combatServer->CheckUnitArrival(english, 3);
+        if (role == EServerRole::kHost) {
+            EXPECT_EQ(province.GetControllerId(), kFrance) << "held to the hour's end";
+        }
+        RunQueued();
+        taken[role] = province.GetControllerId();
+        Country(kGermany).DeleteUnit(german);
+        Country(kEngland).DeleteUnit(english);
+        DestroyAllAreas();
+    }
+    EXPECT_EQ(taken[EServerRole::kSinglePlayer], kGermany);
+    EXPECT_EQ(taken[EServerRole::kHost], taken[EServerRole::kSinglePlayer]);
+    SetRole(EServerRole::kHost);
 }
 
 TEST_F(CombatServerTest, ArrivingUnitJoinsTheBattleOfItsOwnSide) {
