@@ -17,6 +17,7 @@
 #include "military/UnitEvents.h"
 #include "world/Province.h"
 
+#include "GameLegs.h"
 #include "TwoMachineHarness.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,62 @@ struct SComputerWarWatch {
     std::set<int> regroupedUnits;      // air units whose reorganize plan has regrouped them
 };
 SComputerWarWatch g_computerWar;
+
+// The watch as one leg of the war hands it to the next.
+void NoteComputerWarWatch(CLegNotes& notes) {
+    const SComputerWarWatch& w = g_computerWar;
+    notes.SetInt("missing_king", w.missingKing ? 1 : 0);
+    notes.SetInt("most_marshal_peons", w.mostMarshalPeons);
+    for (const auto& [tag, hours] : w.emptyPlanHours) notes.SetInt("empty_plan_hours." + tag, hours);
+    notes.SetInt("longest_empty_plan", w.longestEmptyPlan);
+    notes.SetInts("sortie_units", w.sortieUnits);
+    std::vector<long long> fleets;
+    for (const auto& [id, identity] : w.roledFleets) fleets.insert(fleets.end(), {id, identity.type, identity.id});
+    notes.SetInts("roled_fleets", fleets);
+    notes.SetInts("gone_roled_fleets", w.goneRoledFleets);
+    notes.SetInt("dangling_role_entries", w.danglingRoleEntries);
+    notes.SetInts("staged_armies", w.stagedArmies);
+    std::vector<long long> shipped;
+    for (const auto& [army, landing] : w.shippedTo) shipped.insert(shipped.end(), {army, landing});
+    notes.SetInts("shipped_to", shipped);
+    notes.SetInts("landed_invaders", w.landedInvaders);
+    notes.SetInt("drop_target", w.dropTarget);
+    notes.SetInts("airborne_armies", w.airborneArmies);
+    notes.SetInts("dropped_armies", w.droppedArmies);
+    notes.SetInts("regrouped_units", w.regroupedUnits);
+}
+
+void ReadComputerWarWatch(const CLegNotes& notes) {
+    SComputerWarWatch& w = g_computerWar;
+    w = {};
+    const auto ints = [&notes](const char* key) {
+        std::set<int> values;
+        for (long long value : notes.GetInts(key)) values.insert(static_cast<int>(value));
+        return values;
+    };
+    w.missingKing = notes.GetInt("missing_king") != 0;
+    w.mostMarshalPeons = static_cast<int>(notes.GetInt("most_marshal_peons"));
+    for (const char* tag : kWarringTags)
+        if (const std::string key = "empty_plan_hours." + std::string(tag); notes.Has(key))
+            w.emptyPlanHours[tag] = static_cast<int>(notes.GetInt(key));
+    w.longestEmptyPlan = static_cast<int>(notes.GetInt("longest_empty_plan"));
+    w.sortieUnits = ints("sortie_units");
+    const std::vector<long long> fleets = notes.GetInts("roled_fleets");
+    for (size_t i = 0; i + 2 < fleets.size(); i += 3)
+        w.roledFleets.emplace(static_cast<int>(fleets[i]),
+                              CVQID(static_cast<uint16_t>(fleets[i + 1]), static_cast<int32_t>(fleets[i + 2])));
+    w.goneRoledFleets = ints("gone_roled_fleets");
+    w.danglingRoleEntries = static_cast<int>(notes.GetInt("dangling_role_entries"));
+    w.stagedArmies = ints("staged_armies");
+    const std::vector<long long> shipped = notes.GetInts("shipped_to");
+    for (size_t i = 0; i + 1 < shipped.size(); i += 2)
+        w.shippedTo[static_cast<int>(shipped[i])] = static_cast<int>(shipped[i + 1]);
+    w.landedInvaders = ints("landed_invaders");
+    w.dropTarget = static_cast<int>(notes.GetInt("drop_target"));
+    w.airborneArmies = ints("airborne_armies");
+    w.droppedArmies = ints("dropped_armies");
+    w.regroupedUnits = ints("regrouped_units");
+}
 
 void WatchComputerPlayers() {
     for (const char* tag : kWarringTags) {
@@ -252,27 +309,85 @@ protected:
     }
 
     STwoMachineRun Play(bool host, int days, const std::vector<TwoMachineBatch>& hostBatches,
-                        const std::function<void(int hour)>& orders, const STwoMachineExtras& extras) {
-        STwoMachineRun run = m_harness->Play(host, days, hostBatches, orders, "scenarios\\1936.vqg", extras);
+                        const std::function<void(int hour)>& orders, const STwoMachineExtras& extras,
+                        const std::string& gameFile = "scenarios\\1936.vqg") {
+        STwoMachineRun run = m_harness->Play(host, days, hostBatches, orders, gameFile, extras);
         for (const std::string& failure : run.failures) ADD_FAILURE() << "not so: " << failure;
         return run;
     }
 
     std::string InvasionLog() const { return m_log->Read(); }
 
+    void PlayWarLeg(const CGameLegs& legs, int leg);
+
     std::unique_ptr<CTwoMachineHarness> m_harness;
     std::optional<CInvasionLogFolder> m_log;
 };
 
-TEST_F(ComputerWarTest, ComputerPlayersWageWarOnTheHostAloneAndBothMachinesSaveTheSameGame) {
+// The war runs in legs (GameLegs.h), each from the saves both machines made at the end of the leg
+// before, at a midnight: every leg's host runs the computer players alone and ends with both
+// machines saving the same game; the last leg checks what the whole war did.
+constexpr int kWarLegs = 4;
+
+void ComputerWarTest::PlayWarLeg(const CGameLegs& legs, int leg) {
+    std::string missing;
+    const std::filesystem::path before = legs.Before(leg, missing);
+    ASSERT_EQ(missing, "");
+    const std::filesystem::path folder = legs.Begin(leg);
+    const int days = ComputerWarDays();
+    const int firstDay = days * (leg - 1) / legs.Count();
+    const int lastDay = days * leg / legs.Count();
     STwoMachineExtras extras;
     extras.inspect = RunningAgents;
-    const int days = ComputerWarDays();
-    const STwoMachineRun host = Play(true, days, {}, WageComputerWars, extras);
+    std::string hostFile = "scenarios\\1936.vqg";
+    std::string clientFile = hostFile;
+    long long setMissions = 0;
+    g_computerWar = {};
+    if (!before.empty()) {
+        CLegNotes notes;
+        ASSERT_TRUE(notes.Read(before / "notes.txt"));
+        ReadComputerWarWatch(notes);
+        setMissions = notes.GetInt("set_missions");
+        const std::filesystem::path saves = m_harness->Root() / "scenarios" / "save games";
+        std::filesystem::create_directories(saves);
+        const auto overwrite = std::filesystem::copy_options::overwrite_existing;
+        std::filesystem::copy_file(before / "host.vqg", saves / "host_leg.vqg", overwrite);
+        std::filesystem::copy_file(before / "client.vqg", saves / "client_leg.vqg", overwrite);
+        // The log goes on from the one the war has written so far.
+        InvasionLog();
+        std::filesystem::copy_file(before / "invasions.txt", m_harness->Root() / "invasions.txt", overwrite);
+        extras.playOnFromSave = true;
+        hostFile = "scenarios\\save games\\host_leg.vqg";
+        clientFile = "scenarios\\save games\\client_leg.vqg";
+    }
+    const int firstHour = firstDay * 24;
+    const STwoMachineRun host =
+        Play(true, lastDay - firstDay, {}, [firstHour](int hour) { WageComputerWars(firstHour + hour); }, extras,
+             hostFile);
     const std::string invasionLog = InvasionLog();
-    const STwoMachineRun client = Play(false, 0, host.batches, {}, extras);
+    const STwoMachineRun client = Play(false, 0, host.batches, {}, extras, clientFile);
     ASSERT_FALSE(host.save.empty());
     ASSERT_FALSE(client.save.empty());
+    setMissions += std::count(host.sentTypes.begin(), host.sentTypes.end(), _CVQEVT_SET_MISSION_);
+
+    // Only the host runs the computer players, and both machines save the same game.
+    EXPECT_FALSE(g_computerWar.missingKing) << "a warring country had no computer player on the host";
+    EXPECT_NE(host.state.rfind("kings 0,", 0), 0u) << host.state;
+    EXPECT_EQ(client.state, "kings 0, ai ticks 0");
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
+
+    if (!legs.IsLast(leg)) {
+        CLegNotes notes;
+        NoteComputerWarWatch(notes);
+        notes.SetInt("set_missions", setMissions);
+        ASSERT_TRUE(notes.Write(folder / "notes.txt"));
+        std::ofstream(folder / "host.vqg", std::ios::binary) << host.save;
+        std::ofstream(folder / "client.vqg", std::ios::binary) << client.save;
+        std::ofstream(folder / "invasions.txt", std::ios::binary) << invasionLog;
+        legs.Finish(leg);
+        return;
+    }
+
     const std::vector<std::string> wars = WarAttackersIn(host.save);
     if (std::getenv("VQ_COMPUTER_WAR_DAYS")) {
         std::cout << days << " days: host " << host.state << "; client " << client.state
@@ -286,14 +401,9 @@ TEST_F(ComputerWarTest, ComputerPlayersWageWarOnTheHostAloneAndBothMachinesSaveT
         for (const std::string& war : wars) std::cout << war << "\n";
     }
 
-    // Only the host runs the computer players.
-    EXPECT_FALSE(g_computerWar.missingKing) << "a warring country had no computer player on the host";
-    EXPECT_NE(host.state.rfind("kings 0,", 0), 0u) << host.state;
-    EXPECT_EQ(client.state, "kings 0, ai ticks 0");
-
     // The air marshals fly sorties.
     EXPECT_FALSE(g_computerWar.sortieUnits.empty()) << "no air unit flew a sortie";
-    EXPECT_NE(std::count(host.sentTypes.begin(), host.sentTypes.end(), _CVQEVT_SET_MISSION_), 0);
+    EXPECT_NE(setMissions, 0);
     // A plan left without air units (its unit regrouped into others) ends at its next tick, at
     // the latest at the marshal's weekly look: it is not kept among the marshal's plans all game.
     EXPECT_LE(g_computerWar.longestEmptyPlan, 168);
@@ -320,7 +430,15 @@ TEST_F(ComputerWarTest, ComputerPlayersWageWarOnTheHostAloneAndBothMachinesSaveT
 
     // The two declared wars beside the scenario's own.
     EXPECT_GE(wars.size(), 3u);
-    EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
+}
+
+TEST_F(ComputerWarTest, ComputerPlayersWageWarOnTheHostAloneAndBothMachinesSaveTheSameGame) {
+    const CGameLegs legs(kWarLegs);
+    for (const int leg : legs.ToPlay()) {
+        SCOPED_TRACE("leg " + std::to_string(leg) + " of " + std::to_string(legs.Count()));
+        PlayWarLeg(legs, leg);
+        if (HasFailure()) return;
+    }
 }
 
 // The sea-transport marks are saved with the army: when the host's computer player changes them

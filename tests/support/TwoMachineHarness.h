@@ -143,6 +143,9 @@ struct STwoMachineExtras {
     // every nth of its frames, the others ending without one.
     int clientEventsBeforeTick = 0;
     int clientTickEveryNthFrame = 1;
+    // The game file is a save this machine plays on from: its generators draw on from where the
+    // save left them, as a loaded game's do (a game's start seeds them afresh).
+    bool playOnFromSave = false;
 };
 
 // The host's orders of the seven-day game, in its first hour: Germany declares war on France and
@@ -295,7 +298,7 @@ public:
             CVQGame game(gameFile.c_str(), kTwoMachineSeed);
             g_game = &game;
             expect(game.Init(), "the game starts");
-            SeedRandom(kTwoMachineSeed);
+            if (!extras.playOnFromSave) SeedRandom(kTwoMachineSeed);
             g_gameClock->SetDate(g_global->GetStartDate());
             // The client's orders for the coming hour, given as the client: this peer plays the
             // client's part while they are given, and what they sent goes to the host's end.
