@@ -509,6 +509,7 @@ int CVQCountry::OnChangeTag(CVQEvent* event) {
     g_retagNew = GetID();
     g_scheduler.ForEach(RetagQueuedEvent);
     g_scheduler.Rekey();
+    if (g_combatServer) g_combatServer->RetagHeld(oldId, newId);
     dissent = 0.0f;
 
     ReplacePeopleAfterRetag(*this);

@@ -183,6 +183,12 @@ void CVQCombatServer::HoldCapture(int province, int captor, int capturer, int co
     m_heldArrivals.push_back({CVQID(), province, 0, captor, capturer, controller});
 }
 
+void CVQCombatServer::RetagHeld(int oldId, int newId) {
+    for (SHeldArrival& check : m_heldArrivals)
+        for (int* country : {&check.captor, &check.capturer, &check.controller})
+            if (*country == oldId) *country = newId;
+}
+
 void CVQCombatServer::RunHeldArrivalChecks() {
     // Checks held while these run wait for the next turn.
     const std::vector<SHeldArrival> held = std::exchange(m_heldArrivals, {});

@@ -61,6 +61,9 @@ public:
     void HoldArrivalCheck(CVQUnit* unit, int province);
     // A capture decided inside the hour's work waits in the same turn, in the order held.
     void HoldCapture(int province, int captor, int capturer, int controller);
+    // A country changed its tag: the captures held for the hour's end follow it, as the queued
+    // events do (taken at once, the province would have gone with the country to its new tag).
+    void RetagHeld(int oldId, int newId);
     int JoinBattleInProvince(CProvince* province, CVQUnit* unit);
     int StartBattleWithEnemies(CProvince* province, CVQUnit* unit);
     int JoinBombardment(CProvince* province, CVQUnit* unit);

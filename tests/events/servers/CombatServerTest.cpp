@@ -187,6 +187,41 @@ TEST_F(CombatServerTest, AnAllysHeldCaptureTakesNothingFromTheAllyWhoTookTheProv
     SetRole(EServerRole::kHost);
 }
 
+// A coup gives a country a new tag between a capture and the end of the hour's work. Played alone
+// the province was taken at once and goes with its taker to the new tag; a network host, holding
+// the capture until then, must end the same way.
+TEST_F(CombatServerTest, AHeldCaptureFollowsACountryThatChangesItsTagBeforeTheHoursEnd) {
+    constexpr int kNewTag = 4;
+    SetWar(kGermany, kFrance);
+    for (int retagged : {kGermany, kFrance}) {
+        std::map<EServerRole, int> taken;
+        for (EServerRole role : {EServerRole::kSinglePlayer, EServerRole::kHost}) {
+            SCOPED_TRACE(std::string(RoleName(role)) + (retagged == kGermany ? ", the taker retagged" : ", the holder retagged"));
+            SetRole(role);
+            CProvince& province = (*m_map)[3];
+            UpdateAreasOnControllerChange(&province, &Country(kFrance), province.GetController());
+            province.AssignController(&Country(kFrance));
+            province.AssignOwner(&Country(kFrance));
+            CVQUnit* german = AddUnit(kUnitLand, kGermany, 3, 2);
+            g_combatServer->CheckUnitArrival(german, 3);
+            const auto retag = [](CVQCountry& country, int to) {
+                CVQRecordEvent change(_CVQEVT_CHANGE_TAG_, country.GetID());
+                change.SetI32(26, to);
+                country.OnChangeTag(&change);
+            };
+            retag(Country(retagged), kNewTag);
+            RunQueued();
+            taken[role] = province.GetControllerId();
+            retag(*GetCountry(kNewTag), retagged);
+            Country(kGermany).DeleteUnit(german);
+            DestroyAllAreas();
+        }
+        EXPECT_EQ(taken[EServerRole::kSinglePlayer], retagged == kGermany ? kNewTag : kGermany);
+        EXPECT_EQ(taken[EServerRole::kHost], taken[EServerRole::kSinglePlayer]);
+    }
+    SetRole(EServerRole::kHost);
+}
+
 TEST_F(CombatServerTest, ArrivingUnitJoinsTheBattleOfItsOwnSide) {
     SetWar(kGermany, kFrance);
     SetWar(kEngland, kGermany);
