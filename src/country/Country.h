@@ -768,6 +768,8 @@ public:
     // country from the rebels' hands (true when it did).
     void RollRevolts();
     bool CheckBreakaway();
+    // The claimant made from the rebels' provinces of its record, at once, and at war with us.
+    void ReleaseFromRebels(int claimant, const class CProvince& province, const class CVQCountryCreationInfo& info);
     // Sends the war set-up request of the attacker against the defender to the diplomacy server.
     static void RequestDeclareWar(int attacker, int defender);
     // ---- The day, the hour, the tick and the research step (CountryClock.cpp).
@@ -1399,8 +1401,6 @@ private:
     void PostTwoCountryRequest(uint16_t code, int target, uint8_t first, uint8_t second, uint8_t third);
     void PostPeaceAnswer(uint16_t code, int other, const CVQID& offer);
     int CreateUnitFromEvent(CVQEvent* event, int kind);
-    // Takes the division out of whichever unit holds it; `keep` puts it in the division pool.
-    void ReleaseFromRebels(int claimant, const class CProvince& province, const class CVQCountryCreationInfo& info);
     int RunDays(float m, int n, bool flat) const;
     float GetUsage(int resource) const;
     static std::string& TooltipBuffer();

@@ -8,6 +8,7 @@
 #include "core/Identity.h"
 #include "core/Random.h"
 #include "events/EventCatalogue.h"
+#include "events/net/Network.h"
 #include "events/Scheduler.h"
 #include "events/servers/ServerEvents.h"
 #include "events/servers/Servers.h"
@@ -47,6 +48,20 @@ bool MayBreakAway(const CVQCountryCreationInfo& info, int32_t now) {
         const CProvince* p = GetProvince(id);
         return !p || !p->GetController() || p->GetControllerId() == kRebelCountry;
     });
+}
+
+// A breakaway the network host decided inside the hour's work, made at the end of that work
+// where every other machine hears of it: the claimant, the province whose claim it was. Not made
+// if the hour has since taken the province from the rebels or brought the claimant about.
+void RunHeldRelease(int provinceId, int claimant) {
+    const CProvince* p = GetProvince(provinceId);
+    CVQCountry* holder = p ? p->GetOwner() : nullptr;
+    if (!holder || !g_global || p->GetControllerId() != kRebelCountry || claimant <= 0 || claimant >= kCountryCount ||
+        GetCountry(claimant))
+        return;
+    const CVQCountryCreationInfo& info = g_global->countryCreationInfo[static_cast<size_t>(claimant)];
+    if (!MayBreakAway(info, GetCurrentDate().GetTotalHours())) return;
+    holder->ReleaseFromRebels(claimant, *p, info);
 }
 
 }  // namespace
@@ -114,7 +129,13 @@ bool CVQCountry::CheckBreakaway() {
             if (!MayBreakAway(info, now)) continue;
             if (p->controlDate.GetTotalHours() + kBreakawayHours >= now) continue;
             if (VQRand() % 100 >= kBreakawayChance) continue;
-            ReleaseFromRebels(claimant, *p, info);
+            // Made at once on a network host, the new country would hold its provinces in the rest
+            // of the hour's work there (the hour's battle rounds come after the day's steps) while
+            // the rebels still hold them on the other machines.
+            if (g_network && g_network->IsNetworkGame() && g_network->IsHost() && g_combatServer)
+                g_combatServer->HoldStep(RunHeldRelease, provinceId, claimant);
+            else
+                ReleaseFromRebels(claimant, *p, info);
             return true;
         }
     }

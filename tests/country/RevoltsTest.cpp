@@ -11,6 +11,9 @@
 #include "events/EventRecords.h"
 #include "events/Scheduler.h"
 #include "events/net/NetEvent.h"
+#include "events/net/Network.h"
+#include "events/net/Peer2Peer.h"
+#include "events/servers/Servers.h"
 #include "events/servers/ServerEvents.h"
 #include "military/Unit.h"
 #include "platform/Timer.h"
@@ -308,6 +311,57 @@ TEST_F(RevoltsTest, TheReleaseSendsItsEventsAtTheirOffsets) {
     const auto allegiance = Sent(_CVQEVT_SWITCH_ALLEGIANCE_);
     ASSERT_EQ(allegiance.size(), 1u);
     EXPECT_EQ(ReadIdentity(allegiance[0], Rec::kUnitObject), rebels->GetID());
+}
+
+// Every other machine makes the released country when the host's word arrives, after the hour's
+// work; a network host, deciding inside that work, makes it there too, with its rebels changing
+// sides after it. Not made when the hour took the province back from the rebels meanwhile.
+TEST_F(RevoltsTest, AHostsReleaseWaitsBehindTheHoursWorkAsOnEveryOtherMachine) {
+    CNetwork network;
+    CPeer2Peer peer;
+    peer.m_networkGame = 1;
+    peer.m_host = 1;
+    g_network = &network;
+    g_peer = &peer;
+    CreateSessionServers();
+    CVQUnit* rebels = g_countries[kRebelCountry]->CreateLandUnit(2, CVQID(4712, 900), GetCurrentDate(), CVQID(), CVQID(), "rebels");
+    ASSERT_NE(rebels, nullptr);
+    for (const bool retaken : {true, false}) {
+        SCOPED_TRACE(retaken ? "the province retaken within the hour" : "the rebels still hold it");
+        g_scheduler.RemoveAll();
+        PrepareBreakaway(3000);
+        m_world.Province(1).revoltClaimants = {kClaimant};
+        SeedFor([](int draw) { return draw % 100 < 34; });
+        // The hour's work still due: a round of a battle, say.
+        CVQEvent::PostLocalAt(std::make_unique<CVQGenericEvent>(_CVQEVT_REFRESHMAP_, g_everyoneID), GetCurrentDate());
+        ASSERT_TRUE(Holder().CheckBreakaway());
+        EXPECT_EQ(GetCountry(kClaimant), nullptr) << "made before the hour's work";
+        EXPECT_TRUE(Sent(_CVQEVT_CREATE_COUNTRY_).empty());
+        ASSERT_TRUE(g_scheduler.RunOneDue());  // the hour's work; the release steps aside for it
+        EXPECT_EQ(GetCountry(kClaimant), nullptr) << "made before the hour's work";
+        if (retaken) m_world.Province(1).controller = &Holder();
+        g_scheduler.RunAllDue();
+        if (retaken) {
+            EXPECT_EQ(GetCountry(kClaimant), nullptr);
+            EXPECT_TRUE(Sent(_CVQEVT_CREATE_COUNTRY_).empty());
+            EXPECT_EQ(rebels->m_owner, kRebelCountry);
+            continue;
+        }
+        ASSERT_NE(GetCountry(kClaimant), nullptr);
+        EXPECT_EQ(m_world.Province(1).GetControllerId(), kClaimant);
+        EXPECT_EQ(m_world.Province(2).GetControllerId(), kClaimant);
+        std::vector<uint16_t> order;
+        for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next)
+            if (const uint16_t type = node->value->GetType();
+                type == _CVQEVT_CREATE_COUNTRY_ || type == _CVQEVT_SWITCH_ALLEGIANCE_)
+                order.push_back(type);
+        EXPECT_EQ(order, (std::vector<uint16_t>{_CVQEVT_CREATE_COUNTRY_, _CVQEVT_SWITCH_ALLEGIANCE_}));
+        EXPECT_EQ(rebels->m_owner, kClaimant);
+    }
+    DeleteSessionServers();
+    g_network = nullptr;
+    g_peer = nullptr;
+    g_scheduler.RemoveAll();
 }
 
 TEST_F(RevoltsTest, AReceivedCreateCountryBlockMustHoldItsProvincesAndOwner) {

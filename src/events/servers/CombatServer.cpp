@@ -183,6 +183,18 @@ void CVQCombatServer::HoldCapture(int province, int captor, int capturer, int co
     m_heldArrivals.push_back({CVQID(), province, 0, captor, capturer, controller});
 }
 
+void CVQCombatServer::HoldStep(HeldStep run, int province, int value) {
+    if (!run) return;
+    if (m_heldArrivals.empty()) {
+        CVQEvent::PostAfterDated(std::make_unique<CVQTimeEvent>(_CVQEVT_TIMER_HOUR_, GetID(), Now(), 0), false);
+    }
+    SHeldArrival held;
+    held.province = province;
+    held.step = run;
+    held.stepValue = value;
+    m_heldArrivals.push_back(held);
+}
+
 void CVQCombatServer::RetagHeld(int oldId, int newId) {
     for (SHeldArrival& check : m_heldArrivals)
         for (int* country : {&check.captor, &check.capturer, &check.controller})
@@ -193,6 +205,10 @@ void CVQCombatServer::RunHeldArrivalChecks() {
     // Checks held while these run wait for the next turn.
     const std::vector<SHeldArrival> held = std::exchange(m_heldArrivals, {});
     for (const SHeldArrival& check : held) {
+        if (check.step) {
+            check.step(check.province, check.stepValue);
+            continue;
+        }
         if (check.captor >= 0) {
             CProvince* province = GetProvince(check.province);
             if (!province) continue;

@@ -64,6 +64,10 @@ public:
     // A country changed its tag: the captures held for the hour's end follow it, as the queued
     // events do (taken at once, the province would have gone with the country to its new tag).
     void RetagHeld(int oldId, int newId);
+    // Another step of the hour's work that hands provinces on (a release from the rebels) waits
+    // in the same turn: `run` is called there with the province and the value.
+    using HeldStep = void (*)(int province, int value);
+    void HoldStep(HeldStep run, int province, int value);
     int JoinBattleInProvince(CProvince* province, CVQUnit* unit);
     int StartBattleWithEnemies(CProvince* province, CVQUnit* unit);
     int JoinBombardment(CProvince* province, CVQUnit* unit);
@@ -82,6 +86,8 @@ private:
         int captor = -1;  // a held capture: the country that takes the province
         int capturer = -1;    // whose army took it
         int controller = -1;  // who held it when it was taken
+        HeldStep step = nullptr;  // a held step of another kind, run with the province and its value
+        int stepValue = 0;
     };
     std::vector<SHeldArrival> m_heldArrivals;
 };
