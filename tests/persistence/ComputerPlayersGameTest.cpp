@@ -1,6 +1,7 @@
 // The sample game run by the computer alone, as a game started from the menus seats it: every
 // computer-run country's king starts, a proposal is answered, the aliens land and spawn, a rebel
 // unit marches at the month's turn, and the game's end leaves no agent and no agent's event.
+#include "GameLegs.h"
 #include "SavedGameSession.h"
 
 #include "ai/AIAgent.h"
@@ -261,14 +262,77 @@ CAIForeignMinister* ForeignMinisterOf(int id) {
 
 // The foreign countries a spy mission of the country went to after the date: each mission's
 // result sets the date from which the next one may go there.
-std::vector<std::string> SpiedOnAfter(const CVQCountry& country, const CGameDate& date) {
+std::vector<std::string> SpiedOnAfter(const CVQCountry& country, int32_t hours) {
     std::vector<std::string> targets;
     for (int id = 1; id < kCountryCount; ++id)
         if (const CVQCountry* target = id == country.GetIndex() ? nullptr : GetCountry(id);
-            target && country.spyDates[id].GetTotalHours() > date.GetTotalHours())
+            target && country.spyDates[id].GetTotalHours() > hours)
             targets.push_back(target->GetName());
     return targets;
 }
+
+std::vector<long long> IdentityNumbers(const std::vector<CVQID>& ids) {
+    std::vector<long long> numbers;
+    for (const CVQID& id : ids) numbers.insert(numbers.end(), {id.type, id.id});
+    return numbers;
+}
+
+std::vector<CVQID> IdentitiesOf(const std::vector<long long>& numbers) {
+    std::vector<CVQID> ids;
+    for (size_t i = 0; i + 1 < numbers.size(); i += 2)
+        ids.emplace_back(static_cast<uint16_t>(numbers[i]), static_cast<int32_t>(numbers[i + 1]));
+    return ids;
+}
+
+// What the spring war's game has seen so far, as one leg hands it to the next.
+struct SSpringWarSeen {
+    // What the computer countries had when the game began.
+    struct SStart {
+        int known = 0;
+        std::vector<CVQID> projects;
+    };
+    std::map<int, SStart> start;
+    std::vector<CVQID> scenarioTreaties;
+    // The scenario's own wars may end or change leaders meanwhile (a leader that makes a separate
+    // peace hands its side on); a war that is not one of them was declared.
+    std::vector<CVQID> scenarioWars;
+    int32_t begun = 0;  // the game's first hour
+    bool delivered = false;
+    bool atWar = false;  // the war was declared and the checks of its declaration made
+    bool polishOffer = false;
+    int polishOfferScore = 0;
+
+    void Note(CLegNotes& notes) const {
+        std::vector<long long> countries;
+        for (const auto& [id, before] : start) {
+            countries.insert(countries.end(), {id, before.known});
+            notes.SetInts("projects." + std::to_string(id), IdentityNumbers(before.projects));
+        }
+        notes.SetInts("countries", countries);
+        notes.SetInts("scenario_treaties", IdentityNumbers(scenarioTreaties));
+        notes.SetInts("scenario_wars", IdentityNumbers(scenarioWars));
+        notes.SetInt("begun", begun);
+        notes.SetInt("delivered", delivered ? 1 : 0);
+        notes.SetInt("at_war", atWar ? 1 : 0);
+        notes.SetInt("polish_offer", polishOffer ? 1 : 0);
+        notes.SetInt("polish_offer_score", polishOfferScore);
+    }
+    void Read(const CLegNotes& notes) {
+        const std::vector<long long> countries = notes.GetInts("countries");
+        for (size_t i = 0; i + 1 < countries.size(); i += 2) {
+            const int id = static_cast<int>(countries[i]);
+            start[id] = {static_cast<int>(countries[i + 1]),
+                         IdentitiesOf(notes.GetInts("projects." + std::to_string(id)))};
+        }
+        scenarioTreaties = IdentitiesOf(notes.GetInts("scenario_treaties"));
+        scenarioWars = IdentitiesOf(notes.GetInts("scenario_wars"));
+        begun = static_cast<int32_t>(notes.GetInt("begun"));
+        delivered = notes.GetInt("delivered") != 0;
+        atWar = notes.GetInt("at_war") != 0;
+        polishOffer = notes.GetInt("polish_offer") != 0;
+        polishOfferScore = static_cast<int>(notes.GetInt("polish_offer_score"));
+    }
+};
 
 // The sample world played by its computer players alone, one run for all that their ministers do
 // by themselves. Before the spring: the researchers start a new project once one is finished, the
@@ -280,117 +344,152 @@ std::vector<std::string> SpiedOnAfter(const CVQCountry& country, const CGameDate
 // preparation, the garrisons' readiness and the declaration, as the game plays them. Poland, soon
 // losing, offers to give land; Germany wants more and takes Poland's provinces, and the war ends
 // in a peace on Germany's demanding terms that Poland accepts.
+// The game plays in legs (GameLegs.h): the first to the end of April, the second on from its
+// save at that midnight.
+constexpr int kSpringWarLegs = 2;
+constexpr int kSpringWarFirstLegDays = 31 + 29 + 31 + 30;
+
 TEST_F(SaveRoundTripTest, ComputerPlayersResearchTradeSpyStartAWarInTheSpringAndMakePeace) {
-    SComputerSeats seats;
-    SSampleMapView mapView;
-    StartGame("scenarios\\1936.vqg");
-    ASSERT_TRUE(m_game->HasStarted());
-    const int germany = CountryIdFromTag("GER");
-    const int poland = CountryIdFromTag("POL");
-    ASSERT_NE(dynamic_cast<CVQAI*>(GetCountry(germany)), nullptr);
-    ASSERT_NE(dynamic_cast<CVQAI*>(GetCountry(poland)), nullptr);
-    ASSERT_FALSE(GetCountry(germany)->IsAtWarWith(poland));
+    const auto playLeg = [this](const CGameLegs& legs, int leg) {
+        std::string missing;
+        const fs::path before = legs.Before(leg, missing);
+        ASSERT_EQ(missing, "");
+        const fs::path folder = legs.Begin(leg);
+        SComputerSeats seats;
+        SSampleMapView mapView;
+        SSpringWarSeen seen;
+        if (before.empty()) {
+            StartGame("scenarios\\1936.vqg");
+        } else {
+            CLegNotes notes;
+            ASSERT_TRUE(notes.Read(before / "notes.txt"));
+            seen.Read(notes);
+            fs::create_directories(m_root / "scenarios" / "save games");
+            fs::copy_file(before / "game.vqg", m_root / "scenarios" / "save games" / "spring_leg.vqg",
+                          fs::copy_options::overwrite_existing);
+            StartGame("scenarios\\save games\\spring_leg.vqg");
+        }
+        ASSERT_TRUE(m_game->HasStarted());
+        const int germany = CountryIdFromTag("GER");
+        const int poland = CountryIdFromTag("POL");
+        if (before.empty()) {
+            ASSERT_NE(dynamic_cast<CVQAI*>(GetCountry(germany)), nullptr);
+            ASSERT_NE(dynamic_cast<CVQAI*>(GetCountry(poland)), nullptr);
+            ASSERT_FALSE(GetCountry(germany)->IsAtWarWith(poland));
+            for (CVQCountry* country : g_countries)
+                if (dynamic_cast<CVQAI*>(country))
+                    seen.start[country->GetIndex()] = {country->techapps.GetCount(), ProjectsOf(*country)};
+            for (const CVQTreaty* treaty : Treaties()) seen.scenarioTreaties.push_back(treaty->GetID());
+            for (auto* node = g_global->wars.GetHeadNode(); node; node = node->next)
+                if (!node->removed && node->value) seen.scenarioWars.push_back(node->value->GetID());
+            seen.begun = GetCurrentDate().GetTotalHours();
+        }
+        const int32_t legEnd = seen.begun + kSpringWarFirstLegDays * 24;
 
-    // What the computer countries had when the game began.
-    struct SStart {
-        int known;
-        std::vector<CVQID> projects;
-    };
-    std::map<int, SStart> start;
-    for (CVQCountry* country : g_countries)
-        if (dynamic_cast<CVQAI*>(country))
-            start[country->GetIndex()] = {country->techapps.GetCount(), ProjectsOf(*country)};
-    std::vector<CVQID> scenarioTreaties;
-    for (const CVQTreaty* treaty : Treaties()) scenarioTreaties.push_back(treaty->GetID());
-    const CGameDate begun = GetCurrentDate();
+        auto declaredWars = [&seen] {
+            std::vector<std::pair<int, int>> declared;
+            for (auto* node = g_global->wars.GetHeadNode(); node; node = node->next)
+                if (const CVQWar* war = node->removed ? nullptr : node->value;
+                    war && std::find(seen.scenarioWars.begin(), seen.scenarioWars.end(), war->GetID()) == seen.scenarioWars.end())
+                    declared.emplace_back(war->GetAttackers().GetLeader(), war->GetDefenders().GetLeader());
+            return declared;
+        };
+        auto atWar = [&] { return GetCountry(germany) && GetCountry(germany)->IsAtWarWith(poland); };
+        constexpr int kJuly = 6;
+        constexpr int kDecember = 11;
+        // Day by day: up to the first declared war (by the end of June), then the war to its end (by
+        // December at the latest).
+        for (;;) {
+            if (!seen.atWar && (GetCurrentDate().GetMonth() >= kJuly || !declaredWars().empty())) {
+                seen.atWar = true;
+                const std::vector<std::pair<int, int>> wars = declaredWars();
+                ASSERT_FALSE(wars.empty()) << "no computer player started a war by the end of June";
+                const int month = GetCurrentDate().GetMonth();
+                EXPECT_GE(month, 3) << "a war started before April";
+                EXPECT_LT(month, kJuly);
+                ASSERT_EQ(wars.size(), 1u);
+                EXPECT_EQ(wars.front(), std::make_pair(germany, poland));
+                EXPECT_TRUE(GetCountry(germany)->IsAtWarWith(poland));
 
-    // The scenario's own wars may end or change leaders meanwhile (a leader that makes a separate
-    // peace hands its side on); a war that is not one of them was declared.
-    std::vector<CVQID> scenarioWars;
-    for (auto* node = g_global->wars.GetHeadNode(); node; node = node->next)
-        if (!node->removed && node->value) scenarioWars.push_back(node->value->GetID());
-    auto declaredWars = [&scenarioWars] {
-        std::vector<std::pair<int, int>> declared;
-        for (auto* node = g_global->wars.GetHeadNode(); node; node = node->next)
-            if (const CVQWar* war = node->removed ? nullptr : node->value;
-                war && std::find(scenarioWars.begin(), scenarioWars.end(), war->GetID()) == scenarioWars.end())
-                declared.emplace_back(war->GetAttackers().GetLeader(), war->GetDefenders().GetLeader());
-        return declared;
-    };
-    constexpr int kJuly = 6;
-    bool delivered = false;
-    while (GetCurrentDate().GetMonth() < kJuly && declaredWars().empty()) {
-        PlayHours(24);
-        delivered = delivered || RawMaterialsArrivedAsAsked(scenarioTreaties);
-    }
-    const std::vector<std::pair<int, int>> wars = declaredWars();
-    ASSERT_FALSE(wars.empty()) << "no computer player started a war by the end of June";
-    const int month = GetCurrentDate().GetMonth();
-    EXPECT_GE(month, 3) << "a war started before April";
-    EXPECT_LT(month, kJuly);
-    ASSERT_EQ(wars.size(), 1u);
-    EXPECT_EQ(wars.front(), std::make_pair(germany, poland));
-    EXPECT_TRUE(GetCountry(germany)->IsAtWarWith(poland));
-
-    // By then: a project finished and the freed team given a technology nobody of the country
-    // studied at the start; a trade agreement between two computer countries that the scenario
-    // did not have; a spy mission of a computer country to another country.
-    std::vector<std::string> researched, spying;
-    for (const auto& [id, before] : start) {
-        const CVQCountry* country = GetCountry(id);
-        if (!country) continue;
-        bool fresh = false;
-        for (const CVQID& project : ProjectsOf(*country))
-            fresh = fresh || std::find(before.projects.begin(), before.projects.end(), project) == before.projects.end();
-        if (country->techapps.GetCount() > before.known && fresh) researched.push_back(country->GetName());
-        if (!SpiedOnAfter(*country, begun).empty()) spying.push_back(country->GetName());
-    }
-    EXPECT_FALSE(researched.empty()) << "no computer country finished a project and started another";
-    EXPECT_FALSE(spying.empty()) << "no computer country sent a spy mission abroad";
-    bool traded = false;
-    for (const CVQTreaty* treaty : Treaties())
-        traded = traded || (treaty->m_type == CVQTreaty::kTrade &&
-                            std::find(scenarioTreaties.begin(), scenarioTreaties.end(), treaty->GetID()) == scenarioTreaties.end() &&
-                            dynamic_cast<const CVQAI*>(GetCountry(treaty->m_country1)) &&
-                            dynamic_cast<const CVQAI*>(GetCountry(treaty->m_country2)));
-    EXPECT_TRUE(traded) << "no new trade agreement between computer countries";
-    EXPECT_TRUE(delivered) << "no computer country received through a new agreement the raw materials it asked for";
-
-    // The war to its end, by December at the latest. The first offer Poland makes is made while
-    // it is losing and gives land away.
-    auto atWar = [&] { return GetCountry(germany) && GetCountry(germany)->IsAtWarWith(poland); };
-    int polishOfferScore = 0;
-    bool polishOffer = false;
-    constexpr int kDecember = 11;
-    while (atWar() && GetCurrentDate().GetMonth() < kDecember) {
-        PlayHours(24);
+                // By then: a project finished and the freed team given a technology nobody of the
+                // country studied at the start; a trade agreement between two computer countries that
+                // the scenario did not have; a spy mission of a computer country to another country.
+                std::vector<std::string> researched, spying;
+                for (const auto& [id, started] : seen.start) {
+                    const CVQCountry* country = GetCountry(id);
+                    if (!country) continue;
+                    bool fresh = false;
+                    for (const CVQID& project : ProjectsOf(*country))
+                        fresh = fresh || std::find(started.projects.begin(), started.projects.end(), project) ==
+                                             started.projects.end();
+                    if (country->techapps.GetCount() > started.known && fresh) researched.push_back(country->GetName());
+                    if (!SpiedOnAfter(*country, seen.begun).empty()) spying.push_back(country->GetName());
+                }
+                EXPECT_FALSE(researched.empty()) << "no computer country finished a project and started another";
+                EXPECT_FALSE(spying.empty()) << "no computer country sent a spy mission abroad";
+                bool traded = false;
+                for (const CVQTreaty* treaty : Treaties())
+                    traded = traded || (treaty->m_type == CVQTreaty::kTrade &&
+                                        std::find(seen.scenarioTreaties.begin(), seen.scenarioTreaties.end(),
+                                                  treaty->GetID()) == seen.scenarioTreaties.end() &&
+                                        dynamic_cast<const CVQAI*>(GetCountry(treaty->m_country1)) &&
+                                        dynamic_cast<const CVQAI*>(GetCountry(treaty->m_country2)));
+                EXPECT_TRUE(traded) << "no new trade agreement between computer countries";
+                EXPECT_TRUE(seen.delivered)
+                    << "no computer country received through a new agreement the raw materials it asked for";
+            }
+            if (seen.atWar && (!atWar() || GetCurrentDate().GetMonth() >= kDecember)) break;
+            if (!legs.IsLast(leg) && GetCurrentDate().GetTotalHours() >= legEnd) {
+                // The leg ends at a midnight: its save and what it has seen go to the next.
+                CLegNotes notes;
+                seen.Note(notes);
+                ASSERT_TRUE(notes.Write(folder / "notes.txt"));
+                std::ofstream(folder / "game.vqg", std::ios::binary) << SaveBytes("scenarios\\save games\\spring.vqg");
+                EndGame();
+                legs.Finish(leg);
+                return;
+            }
+            PlayHours(24);
+            if (!seen.atWar) {
+                seen.delivered = seen.delivered || RawMaterialsArrivedAsAsked(seen.scenarioTreaties);
+                continue;
+            }
+            // The first offer Poland makes is made while it is losing and gives land away.
+            const CAIForeignMinister* polish = ForeignMinisterOf(poland);
+            if (seen.polishOffer || !polish || polish->lastOwnPeaceTarget != germany) continue;
+            seen.polishOffer = true;
+            const CVQWar* war = nullptr;
+            for (auto* node = g_global->wars.GetHeadNode(); node; node = node->next)
+                if (!node->removed && node->value && node->value->GetDefenders().GetLeader() == poland) war = node->value;
+            ASSERT_NE(war, nullptr);
+            seen.polishOfferScore = war->ComputeScore(poland);
+            EXPECT_FALSE(polish->lastOwnPeaceDemanding);
+        }
+        ASSERT_TRUE(legs.IsLast(leg)) << "the war was over before the last leg";
+        ASSERT_FALSE(atWar()) << "the war still goes on in December";
+        EXPECT_TRUE(seen.polishOffer) << "Poland never offered peace";
+        EXPECT_LT(seen.polishOfferScore, -9);
+        // Peace, not annexation: both still there, bound by a peace treaty, on Germany's demands.
         const CAIForeignMinister* polish = ForeignMinisterOf(poland);
-        if (polishOffer || !polish || polish->lastOwnPeaceTarget != germany) continue;
-        polishOffer = true;
-        const CVQWar* war = nullptr;
-        for (auto* node = g_global->wars.GetHeadNode(); node; node = node->next)
-            if (!node->removed && node->value && node->value->GetDefenders().GetLeader() == poland) war = node->value;
-        ASSERT_NE(war, nullptr);
-        polishOfferScore = war->ComputeScore(poland);
-        EXPECT_FALSE(polish->lastOwnPeaceDemanding);
+        ASSERT_NE(polish, nullptr) << "Poland is gone";
+        bool peace = false;
+        for (const CVQTreaty* treaty : Treaties())
+            peace = peace || (treaty->m_type == CVQTreaty::kOther &&
+                              std::minmax(treaty->m_country1, treaty->m_country2) == std::minmax(germany, poland));
+        EXPECT_TRUE(peace) << "no peace treaty between Germany and Poland";
+        const CAIForeignMinister* german = ForeignMinisterOf(germany);
+        ASSERT_NE(german, nullptr);
+        EXPECT_EQ(german->lastOwnPeaceTarget, poland);
+        EXPECT_TRUE(german->lastOwnPeaceDemanding);
+        EXPECT_EQ(polish->lastReceivedPeaceSender, germany);
+        EXPECT_TRUE(polish->lastReceivedPeaceDemanding);
+    };
+    const CGameLegs legs(kSpringWarLegs);
+    for (const int leg : legs.ToPlay()) {
+        SCOPED_TRACE("leg " + std::to_string(leg) + " of " + std::to_string(legs.Count()));
+        playLeg(legs, leg);
+        if (HasFailure()) return;
     }
-    ASSERT_FALSE(atWar()) << "the war still goes on in December";
-    EXPECT_TRUE(polishOffer) << "Poland never offered peace";
-    EXPECT_LT(polishOfferScore, -9);
-    // Peace, not annexation: both still there, bound by a peace treaty, on Germany's demands.
-    const CAIForeignMinister* polish = ForeignMinisterOf(poland);
-    ASSERT_NE(polish, nullptr) << "Poland is gone";
-    bool peace = false;
-    for (const CVQTreaty* treaty : Treaties())
-        peace = peace || (treaty->m_type == CVQTreaty::kOther &&
-                          std::minmax(treaty->m_country1, treaty->m_country2) == std::minmax(germany, poland));
-    EXPECT_TRUE(peace) << "no peace treaty between Germany and Poland";
-    const CAIForeignMinister* german = ForeignMinisterOf(germany);
-    ASSERT_NE(german, nullptr);
-    EXPECT_EQ(german->lastOwnPeaceTarget, poland);
-    EXPECT_TRUE(german->lastOwnPeaceDemanding);
-    EXPECT_EQ(polish->lastReceivedPeaceSender, germany);
-    EXPECT_TRUE(polish->lastReceivedPeaceDemanding);
 }
 
 // The sample world's mines and its industry on the first day, when every country still runs its
