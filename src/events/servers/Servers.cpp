@@ -7,6 +7,7 @@
 #include "country/Country.h"
 #include "events/Client.h"
 #include "events/EventCatalogue.h"
+#include "events/net/Network.h"
 #include "events/servers/ServerEvents.h"
 #include "events/servers/ServerRequestAuthority.h"
 #include "military/ConvoyRoutes.h"
@@ -28,6 +29,7 @@ namespace {
 // Spy results: types 480 to 493 except 490, the send-date event itself.
 constexpr bool IsSpyResult(uint16_t type) { return type >= 480 && type <= 493 && type != 490; }
 constexpr uint16_t kSpyPriority = 478;
+constexpr uint16_t kSpyCoup = 491;
 constexpr uint16_t kSpyMission = 479;
 constexpr uint16_t kAllowedToSendDate = 490;
 constexpr int kEspionageWaitHours = 168 + 24;
@@ -181,7 +183,15 @@ int CVQServer::HandleEspionageRequests(CVQEvent* event) {
 
     auto relay = std::make_unique<CVQRecordEvent>(type, first->GetID(), event->GetData());
     relay->SetI32(Rec::kFirstCountry, first->GetIndex());
-    CVQEvent::ProcessBroadcastNow(std::move(relay));
+    // A coup turns the target into another country and takes it out of its alliance and wars.
+    // The results come from the day's espionage, inside the hour's work; every other machine
+    // runs the copy after that work, so a network host, run at once, would fight the hour's
+    // battle rounds and run the later countries' day steps with the new regime on its own. The
+    // coup waits behind the hour's work as the host's other decisions do; the draws are made.
+    if (type == kSpyCoup && g_network && g_network->IsNetworkGame() && g_network->IsHost())
+        CVQEvent::PostBroadcast(std::move(relay));
+    else
+        CVQEvent::ProcessBroadcastNow(std::move(relay));
 
     if (type == kSpyPriority || type == 493) return kEventNotHandled;
     const bool ownId = type == 485 && FieldU8(*event, Rec::kTwoCountryBytes + 2) == 0;

@@ -402,6 +402,80 @@ TEST_F(EspionageServerTest, RequestsAreRelayedAndMostSetTheNextSendDate) {
     }
 }
 
+// A coup from the day's espionage is decided inside the hour's work. Every other machine runs the
+// host's copy after that work, so the host changes the regime there too, with the hour's battle
+// rounds and later day steps still fought by the old one; played alone it changes at once.
+TEST_F(EspionageServerTest, AHostsCoupChangesTheRegimeBehindTheHoursWork) {
+    constexpr int kRegime = 4;
+    for (EServerRole role : {EServerRole::kHost, EServerRole::kSinglePlayer}) {
+        const bool host = role == EServerRole::kHost;
+        SCOPED_TRACE(host ? "network host" : "single player");
+        SetRole(role);
+        ClearPublished();
+        CVQCountry& france = Country(kFrance);
+        CVQCountryCreationInfo& regime = m_global->countryCreationInfo[kRegime];
+        regime.regular_id = kFrance;
+        regime.intrinsic_gov_type = Country(kGermany).GetGovernmentType();
+        france.regular_id = kRegime;
+        france.intrinsic_gov_type = (regime.intrinsic_gov_type + 5) % 10;
+        // The hour's work still due after the day steps: a battle round, say.
+        CVQEvent::PostLocalAt(std::make_unique<CVQGenericEvent>(_CVQEVT_REFRESHMAP_, g_everyoneID), GetCurrentDate());
+        auto coup = Make(491, kServerEspionage);
+        coup->SetI32(Rec::kFirstCountry, kFrance).SetI32(Rec::kSecondCountry, kGermany).SetU8(34, 1).SetU8(35, 1).SetU8(36, 1);
+        Request(std::move(coup));
+        EXPECT_EQ(GetCountry(kFrance) == &france, host) << "the regime changed inside the hour's work";
+        ASSERT_TRUE(g_scheduler.RunOneDue());
+        if (host) {
+            // The one due event the host ran is the hour's work; the coup waited behind it.
+            EXPECT_EQ(GetCountry(kFrance), &france) << "the regime changed before the hour's work ran";
+            EXPECT_TRUE(PublishedOf(491).empty()) << "sent before the hour's work";
+        }
+        RunQueued();
+        EXPECT_EQ(GetCountry(kFrance), nullptr);
+        EXPECT_EQ(GetCountry(kRegime), &france);
+        EXPECT_EQ(PublishedTypes(), (std::vector<int>{491, 490}));
+        // France again for the next round.
+        CVQRecordEvent back(_CVQEVT_CHANGE_TAG_, france.GetID());
+        back.SetI32(26, kFrance);
+        france.OnChangeTag(&back);
+        ASSERT_EQ(GetCountry(kFrance), &france);
+    }
+}
+
+// The plotting country takes a new tag while the host holds its coup: the coup follows it, as
+// played alone it ran before the change.
+TEST_F(EspionageServerTest, AHeldCoupFollowsThePlotterToItsNewTag) {
+    constexpr int kRegime = 4;
+    constexpr int kPlotterTag = 6;
+    CVQCountry& france = Country(kFrance);
+    CVQCountry& germany = Country(kGermany);
+    CVQCountryCreationInfo& regime = m_global->countryCreationInfo[kRegime];
+    regime.regular_id = kFrance;
+    regime.intrinsic_gov_type = germany.GetGovernmentType();
+    france.regular_id = kRegime;
+    france.intrinsic_gov_type = (regime.intrinsic_gov_type + 5) % 10;
+    CVQEvent::PostLocalAt(std::make_unique<CVQGenericEvent>(_CVQEVT_REFRESHMAP_, g_everyoneID), GetCurrentDate());
+    auto coup = Make(491, kServerEspionage);
+    coup->SetI32(Rec::kFirstCountry, kFrance).SetI32(Rec::kSecondCountry, kGermany).SetU8(34, 1).SetU8(35, 1).SetU8(36, 1);
+    Request(std::move(coup));
+    ASSERT_EQ(GetCountry(kFrance), &france);
+    CVQRecordEvent retag(_CVQEVT_CHANGE_TAG_, germany.GetID());
+    retag.SetI32(26, kPlotterTag);
+    germany.OnChangeTag(&retag);
+    RunQueued();
+    EXPECT_EQ(GetCountry(kRegime), &france) << "the coup was lost with the plotter's old tag";
+    const std::vector<SPublished> sent = PublishedOf(491);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].I32(30), kPlotterTag);
+    // The fixture's countries by their own ids again.
+    CVQRecordEvent back(_CVQEVT_CHANGE_TAG_, germany.GetID());
+    back.SetI32(26, kGermany);
+    germany.OnChangeTag(&back);
+    CVQRecordEvent french(_CVQEVT_CHANGE_TAG_, france.GetID());
+    french.SetI32(26, kFrance);
+    france.OnChangeTag(&french);
+}
+
 TEST_F(EspionageServerTest, IgnoredRequests) {
     struct Case {
         const char* name;
