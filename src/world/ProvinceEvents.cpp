@@ -185,11 +185,15 @@ bool NeighbourCountsForIsolation(const CProvince* neighbour, bool hasUnits) {
            (hasUnits || !(neighbour->buildings[kBuildingTypeInfrastructure]->size <= 0.01f));
 }
 
-// Whether it keeps a province of `controller` (country `held`): the same controller, the common
-// case answered without the relations, or one it may enter.
+// Whether a counted neighbour's controller keeps a province of `controller` (country `held`): the
+// same controller, the common case answered without the relations, or one it may enter.
+bool ControllerKeepsProvince(const CVQCountry* neighbourController, const CVQCountry* controller, int held) {
+    return neighbourController == controller || neighbourController->MayEnterTerritoryOf(held);
+}
+
 bool NeighbourKeepsProvince(const CProvince* neighbour, const CVQCountry* controller, int held, bool hasUnits) {
     return NeighbourCountsForIsolation(neighbour, hasUnits) &&
-           (neighbour->controller == controller || neighbour->controller->MayEnterTerritoryOf(held));
+           ControllerKeepsProvince(neighbour->controller, controller, held);
 }
 
 // Per province, the neighbour indices the isolation check found last: one that kept the province
@@ -228,7 +232,7 @@ void CProvince::CheckIsolation() {
         for (int i = 0; i < neighbourCount; ++i) {
             const CProvince* neighbour = GetProvince(neighbours[i].id);
             if (!NeighbourCountsForIsolation(neighbour, hasUnits)) continue;
-            if (neighbour->controller == controller || neighbour->controller->MayEnterTerritoryOf(held)) {
+            if (ControllerKeepsProvince(neighbour->controller, controller, held)) {
                 hints.keeper = static_cast<uint16_t>(i);
                 friendly = true;
                 break;

@@ -28,7 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <vector>
 
 bool g_areasRebuildRequested = false;
 
@@ -76,9 +76,10 @@ float StartingRelation(int g1, int g2, float c) {
 // The land areas a land path search from `start` for the country's trade reach would find: the
 // areas it may pass (first ring included) and every land neighbour of those, which a search may
 // enter as its goal. The start itself is always there. One walk serves every other country.
-std::set<const CVQOwnerArea*> TradeReachFrom(CVQOwnerArea* start, const CVQCountry& country) {
-    std::set<const CVQOwnerArea*> reach{start};
-    std::set<const CVQOwnerArea*> passed{start};
+// Sorted, for lookup: only membership is read, and vectors spare this daily walk a tree's nodes.
+std::vector<const CVQOwnerArea*> TradeReachFrom(CVQOwnerArea* start, const CVQCountry& country) {
+    std::vector<const CVQOwnerArea*> reach{start};
+    std::vector<const CVQOwnerArea*> passed{start};  // sorted
     std::vector<CVQOwnerArea*> open{start};
     CTAEffectivityCallback callback(&country);
     while (!open.empty()) {
@@ -88,13 +89,16 @@ std::set<const CVQOwnerArea*> TradeReachFrom(CVQOwnerArea* start, const CVQCount
             CVQOwnerArea* next = entry->removed || !entry->value ? nullptr : entry->value->area;
             if (!next || next->kind != kOwnerAreaLand) continue;
             // Beyond the first ring any land neighbour can end a path.
-            if (area != start) reach.insert(next);
-            if (passed.count(next) || callback.GetCost(next) < 0.0f) continue;
-            passed.insert(next);
-            reach.insert(next);
+            if (area != start) reach.push_back(next);
+            const auto at = std::lower_bound(passed.begin(), passed.end(), next);
+            if ((at != passed.end() && *at == next) || callback.GetCost(next) < 0.0f) continue;
+            passed.insert(at, next);
+            reach.push_back(next);
             open.push_back(next);
         }
     }
+    std::sort(reach.begin(), reach.end());
+    reach.erase(std::unique(reach.begin(), reach.end()), reach.end());
     return reach;
 }
 
@@ -300,7 +304,7 @@ void CVQCountry::UpdateAreaEffectivity() {
     if (!a) return;
     const CProvince* main = ::GetProvince(a->GetMainProvince());
     const int h = main && main->HasPort() ? main->GetIndex() : 0;
-    std::set<const CVQOwnerArea*> reach;
+    std::vector<const CVQOwnerArea*> reach;
     for (int j = 1; j < kCountryCount; ++j) {
         CVQCountry* other = g_countries[j];
         if (!other || j == kAliensCountry || j == kRebelCountry || GetRelation(j).war) continue;
@@ -311,7 +315,7 @@ void CVQCountry::UpdateAreaEffectivity() {
             continue;
         }
         if (reach.empty()) reach = TradeReachFrom(a, *this);
-        if (b == a || a->IsNeighbor(b) || reach.count(b)) {
+        if (b == a || a->IsNeighbor(b) || std::binary_search(reach.begin(), reach.end(), b)) {
             pairFactor[j] = 1.0f;
             continue;
         }
