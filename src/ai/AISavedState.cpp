@@ -1,8 +1,10 @@
 #include "ai/AISavedState.h"
 
 #include "ai/AIKing.h"
+#include "ai/AISubscriber.h"
 #include "ai/AdmiralSavedState.h"
 #include "ai/FrontSavedState.h"
+#include "ai/GarrisonSavedState.h"
 #include "ai/GeneralSavedState.h"
 #include "ai/HolderSavedState.h"
 #include "ai/AirMarshalSavedState.h"
@@ -72,6 +74,7 @@ struct SSavedState {
     SRequestSaved requests;
     STransportSaved transport;
     SHolderSaved holders;
+    SGarrisonSaved garrison;
     // The king's pools and the countries it prepares war against, in the order they were added.
     bool poolsGiven = false;
     float money = 0.0f;
@@ -184,6 +187,15 @@ void ReadAgent(CScriptReader& reader, SSavedState& state) {
     if (entry.id > 0 && !entry.key.type.empty()) state.agents.push_back(std::move(entry));
 }
 
+bool IsPlanEntry(const CAISubscriber* entry) {
+    const auto* agent = dynamic_cast<const CAIAgent*>(entry);
+    return agent && agent->IsPlan();
+}
+
+bool StartedLater(const CAISubscriber* a, const CAISubscriber* b) {
+    return static_cast<const CAIAgent*>(a)->GetID().id > static_cast<const CAIAgent*>(b)->GetID().id;
+}
+
 }  // namespace
 
 std::vector<SSavedTick> QueuedTicks(const CAIAgent& agent) {
@@ -283,6 +295,7 @@ CLSList* WriteComputerPlayerState(CVQCountry& country) {
     CRequestSavedState::Write(king, *list);
     CTransportSavedState::Write(king, *list);
     CHolderSavedState::Write(king, *list);
+    CGarrisonSavedState::Write(king, *list);
     for (auto* node = country.GetUnitList().GetHeadNode(); node; node = node->next) {
         const CVQUnit* unit = node->removed ? nullptr : node->value;
         if (!unit || !CVQUnit::IsLiveUnit(unit) || unit->m_deleted || CAIAgent::IsLiveAgent(unit->m_agent)) continue;
@@ -353,6 +366,8 @@ void ReadComputerPlayerState(CScriptReader& reader, CVQCountry& country) {
             CHolderSavedState::ReadKingArmy(reader, state->holders);
         } else if (EqualNoCase(key, "garrisonarmy")) {
             CHolderSavedState::ReadGarrisonArmy(reader, state->holders);
+        } else if (EqualNoCase(key, "capitalempty")) {
+            CGarrisonSavedState::ReadCapitalEmpty(reader, state->garrison);
         } else if (EqualNoCase(key, "transport") || EqualNoCase(key, "seaplan")) {
             if (!value.Is(kTokenOpenBrace)) reader.Fail("No left curly");
             if (EqualNoCase(key, "transport")) CTransportSavedState::ReadMinister(reader, state->transport);
@@ -432,7 +447,12 @@ bool ResumeComputerPlayerState(CAIKing& king) {
     // every plan that made one is.
     CTransportSavedState::Resume(king, state->transport);
     CHolderSavedState::Resume(king, state->holders);
+    CGarrisonSavedState::Resume(king, state->garrison);
     if (state->requests.given || state->poolsGiven) CRequestSavedState::Resume(king, state->requests);
+    // The plans hear first, the one started last first: each joins the head of its lists when
+    // it starts, which is when it is made and numbered. The load starts them country by country,
+    // so they go back in the order of their identities, highest first.
+    for (CAISubscriberList& list : g_aiSubscribers) list.SortHead(IsPlanEntry, StartedLater);
     g_scheduler.Rekey();
     SetLastAIAgentId(highest);
     if (state->randomGiven) GetAIRandom().Seed(state->random);

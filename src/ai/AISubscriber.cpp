@@ -48,6 +48,14 @@ bool CAISubscriberList::Contains(const CAISubscriber* subscriber) const {
     return subscriber && std::find(m_entries.begin(), m_entries.end(), subscriber) != m_entries.end();
 }
 
+void CAISubscriberList::SortHead(bool (*atHead)(const CAISubscriber*),
+                                 bool (*before)(const CAISubscriber*, const CAISubscriber*)) {
+    if (m_walks > 0) return;
+    Compact();
+    const auto end = std::find_if_not(m_entries.begin(), m_entries.end(), atHead);
+    std::stable_sort(m_entries.begin(), end, before);
+}
+
 void CAISubscriberList::Compact() {
     if (m_emptied == 0) return;
     std::erase(m_entries, nullptr);

@@ -72,6 +72,9 @@ public:
     void Remove(const CAISubscriber* subscriber);
     void RemoveAll();
     bool Contains(const CAISubscriber* subscriber) const;
+    // Sorts the run of head entries that `atHead` picks by `before`, the others keeping their
+    // places; nothing during a walk.
+    void SortHead(bool (*atHead)(const CAISubscriber*), bool (*before)(const CAISubscriber*, const CAISubscriber*));
     int GetCount() const { return static_cast<int>(m_entries.size() - m_emptied); }
     bool IsEmpty() const { return GetCount() == 0; }
 

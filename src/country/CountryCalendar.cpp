@@ -11,6 +11,7 @@
 #include "events/servers/ServerEvents.h"
 #include "events/net/Network.h"
 #include "military/Unit.h"
+#include "persistence/SavedSupplyUse.h"
 #include "persistence/ScenarioInformation.h"
 #include "rules/Global.h"
 #include "rules/Modifiers.h"
@@ -206,7 +207,9 @@ void CVQCountry::SetUpUnitsAtStart(bool newScenario) {
         for (const auto& division : unit->m_divisions)
             if (division) hourlySupplies += DrawStartingHour(*division);
     }
-    supplyUsage = 24.0f * hourlySupplies;
+    // A save holds the last whole day's use (none when it left the figure out); an older one
+    // gets the units' estimate.
+    if (newScenario || !SaveHoldsSupplyUse()) supplyUsage = 24.0f * hourlySupplies;
 }
 
 // New scenarios only: what needs an event to be activated starts deactivated, unless the

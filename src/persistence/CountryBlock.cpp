@@ -18,6 +18,7 @@
 #include "military/Unit.h"
 #include "persistence/LeaderBlocks.h"
 #include "persistence/RuleBlockKeys.h"
+#include "persistence/SavedSupplyUse.h"
 #include "persistence/ScenarioInformation.h"
 #include "persistence/ScriptReader.h"
 #include "persistence/UnitBlocks.h"
@@ -275,13 +276,14 @@ constexpr STodayRow kTodayRows[] = {
 };
 // The first three rows are written whenever the block is; the later ones only when not all zero.
 constexpr size_t kTodayRowsAlwaysWritten = 3;
-// The supplies the units use are not among them: the start of a loaded game works them out
-// again from the units (SetUpUnitsAtStart). What the hours so far have drawn at the capital is:
-// the next day's use is the whole day's draws, and the hours before the save drew part of them.
+// What the hours so far have drawn at the capital is among them: the next day's use is the whole
+// day's draws, and the hours before the save drew part of them. So is the last whole day's use,
+// which the start of a loaded game keeps (SavedSupplyUse.h).
 constexpr STodayFlows kTodayUsage[] = {
     {"energy", &CVQCountry::energyUsage},       {"metal", &CVQCountry::metalUsage},
     {"rare_materials", &CVQCountry::rareUsage}, {"oil", &CVQCountry::oilUsage},
     {"allied_oil", &CVQCountry::alliedOilUsage}, {"supplies_drawn", &CVQCountry::supplyConsumedToday, 0.0f},
+    {"supplies_used", &CVQCountry::supplyUsage, 0.0f},
 };
 
 bool AllZero(const float* values) {
@@ -323,9 +325,11 @@ void ReadTodayUsage(CScriptReader& reader, CVQCountry& country) {
         const bool block = reader.GetValue().Is(kTokenOpenBrace);
         const auto flow = std::find_if(std::begin(kTodayUsage), std::end(kTodayUsage),
                                        [&](const STodayFlows& f) { return EqualNoCase(key, f.key); });
-        if (flow != std::end(kTodayUsage) && !block)
-            reader.ReadNumberInRange(country.*flow->field, flow->low, FLT_MAX);
-        else
+        if (flow != std::end(kTodayUsage) && !block) {
+            if (reader.ReadNumberInRange(country.*flow->field, flow->low, FLT_MAX) &&
+                flow->field == &CVQCountry::supplyUsage)
+                NoteSavedSupplyUse();
+        } else
             ReportParsingErrorAtToken("An unknown key in the day's usage:", key, reader.GetStream());
         if (block) reader.SkipBlock();
     }

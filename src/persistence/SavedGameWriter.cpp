@@ -12,6 +12,7 @@
 #include "persistence/Game.h"
 #include "persistence/ProvinceBlock.h"
 #include "persistence/SavedGame.h"
+#include "persistence/SavedSupplyUse.h"
 #include "persistence/ScenarioInformation.h"
 #include "persistence/ScriptWriter.h"
 #include "persistence/ScriptPair.h"
@@ -56,6 +57,7 @@ int PlayerCountryId() { return g_player ? g_player->GetIndex() : (g_global ? g_g
 void ResetSavedGameState() {
     g_eventFileNames.clear();
     ForgetComputerPlayerStates();
+    ForgetSavedSupplyUse();
 }
 
 CLSList* BuildInterfaceBlock() {

@@ -6,6 +6,7 @@
 
 #include "ai/AIKing.h"
 #include "ai/AISavedState.h"
+#include "ai/AISubscriber.h"
 #include "core/Identity.h"
 #include "ai/operations/AttackPlans.h"
 #include "ai/operations/Front.h"
@@ -366,6 +367,90 @@ TEST_F(SaveRoundTripTest, KingsAndGarrisonMinistersHoldTheirArmiesAgainAfterALoa
     StartGame("scenarios\\save games\\g.vqg");
     EXPECT_EQ(HoldersText(), before);
     EXPECT_EQ(FirstDifference(saved, SaveBytes("scenarios\\save games\\g.vqg")), "") << "load and save";
+}
+
+// The computer-run countries whose garrison minister's last pass found no garrison division in
+// the capital's area.
+std::string EmptyCapitalsText() {
+    std::string text;
+    for (CVQCountry* country : g_countries) {
+        const auto* computer = dynamic_cast<CVQAI*>(country);
+        if (!computer || !computer->king || !computer->king->IsActive()) continue;
+        const CAIGarrisonMinister* garrison = computer->king->GetGarrisonMinister();
+        if (garrison && CAIAgent::IsLiveAgent(garrison) && garrison->CapitalWasEmpty()) text += country->GetTag() + ' ';
+    }
+    return text;
+}
+
+// A garrison minister whose last pass found the capital's area without a garrison counts the
+// capital as lost on its next pass and leaves the rear areas empty. A load between the two passes
+// keeps what the last one found (a loaded minister started on a held capital), and the passes
+// after it order what they order without the load. The rebels' capital is never held; the majors'
+// found empty stand for a capital whose garrison has just marched off.
+TEST_F(SaveRoundTripTest, GarrisonMinistersKeepWhatTheirLastPassFoundAtTheCapital) {
+    SSessionMapView mapView;
+    StartGame("scenarios\\1936.vqg");
+    PlayHours(24 + 13);
+    for (const char* tag : {"GER", "ITA", "FRA", "ENG", "SOV", "JAP"}) {
+        const CAIKing* king = KingOf(tag);
+        ASSERT_NE(king, nullptr) << tag;
+        ASSERT_NE(king->GetGarrisonMinister(), nullptr) << tag;
+        king->GetGarrisonMinister()->SetCapitalWasEmpty(true);
+    }
+    const std::string before = EmptyCapitalsText();
+    SaveBytes("scenarios\\save games\\e.vqg");
+    PlayHours(3 * 24);
+    const std::string straight = SaveBytes("scenarios\\save games\\s.vqg");
+    StartGame("scenarios\\save games\\e.vqg");
+    EXPECT_EQ(EmptyCapitalsText(), before);
+    PlayHours(3 * 24);
+    EXPECT_EQ(FirstDifference(straight, SaveBytes("scenarios\\save games\\s.vqg")), "");
+}
+
+// Who hears of what: each notification list in delivery order, then the units each agent
+// watches, in its list's order; an agent by its kind, country and identity.
+std::string ListenersText() {
+    std::ostringstream text;
+    const auto agentText = [&text](const CAIAgent& agent) {
+        text << ' ' << agent.TypeName() << '/' << agent.GetCountryId() << '#' << agent.GetID().id;
+    };
+    for (int type = 0; type < kAINotificationCount; ++type) {
+        if (g_aiSubscribers[type].IsEmpty()) continue;
+        text << "notification " << type << ':';
+        g_aiSubscribers[type].ForEach([&](CAISubscriber* subscriber) {
+            if (const auto* agent = dynamic_cast<const CAIAgent*>(subscriber)) agentText(*agent);
+        });
+        text << '\n';
+    }
+    std::vector<const CAIAgent*> agents;
+    for (const auto& [id, holder] : g_identityMap)
+        if (const auto* agent = id.type == kIdTypeAIAgent ? dynamic_cast<const CAIAgent*>(holder) : nullptr)
+            if (!agent->GetWatchedUnits().IsEmpty()) agents.push_back(agent);
+    std::sort(agents.begin(), agents.end(), [](const CAIAgent* a, const CAIAgent* b) { return a->GetID().id < b->GetID().id; });
+    for (const CAIAgent* agent : agents) {
+        text << "watches";
+        agentText(*agent);
+        text << ':';
+        for (auto* node = agent->GetWatchedUnits().GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value) text << ' ' << node->value->GetID().id;
+        text << '\n';
+    }
+    return text.str();
+}
+
+// A game saved in the middle of a day: each notification reaches the agents in the order it
+// reached them before, and each agent watches the units it watched (none yet at this hour). A load started the sea plans
+// again country by country, each at the head of its lists, where the game had the one started last
+// first: a fleet's battle or a convoy's losses reached them in another order.
+TEST_F(SaveRoundTripTest, NotificationsReachTheAgentsAfterALoadInTheOrderTheyDidBefore) {
+    SSessionMapView mapView;
+    StartGame("scenarios\\1936.vqg");
+    PlayHours(2 * 24 + 13);
+    const std::string before = ListenersText();
+    ASSERT_NE(before.find("_CAI_PLAN_"), std::string::npos) << "no plan hears of anything:\n" << before;
+    SaveBytes("scenarios\\save games\\l.vqg");
+    StartGame("scenarios\\save games\\l.vqg");
+    EXPECT_EQ(FirstDifference(before, ListenersText()), "");
 }
 
 // One game hour run event by event: each agent tick and what it left of the agents' stream.

@@ -188,25 +188,53 @@ TEST_F(SaveRoundTripTest, SaveLoadAndPlayOnEqualsPlayingOnWithComputerPlayers) {
     EXPECT_EQ(FirstDifference(straight, resumed), "");
 }
 
-// The day's use of supplies is what its hours drew at the capital (the pool's divisions, the
-// production lines): a game saved in the middle of a day gives the hours before the save back, so
-// the next day counts them as the game played straight counts them.
+// The day's supplies at the capital: what its hours have drawn so far, which the next day turn
+// counts as the day's use (without it four countries' day used 23/24 of its supplies), and the
+// last whole day's use, which the resource tooltip, the statistics page and the computer
+// players' trade read until then (a loaded game's start put the units' whole need in its place).
+// A game saved in the middle of a day gives both back.
 TEST_F(SaveRoundTripTest, ALoadKeepsTheSuppliesTheDaysHoursHaveDrawn) {
+    const struct {
+        const char* name;
+        float (*read)(const CVQCountry&);
+    } kFigures[] = {
+        {"drawn so far today", [](const CVQCountry& c) { return c.supplyConsumedToday; }},
+        {"used on the last whole day", [](const CVQCountry& c) { return c.supplyUsage; }},
+        {"the supplies' daily expense", [](const CVQCountry& c) { return c.GetResourceExpense(kResourceSupplies); }},
+    };
     SSessionMapView mapView;
     StartGame("scenarios\\1936.vqg");
     PlayHours(3 * 24 + 7);
-    std::vector<std::pair<std::string, float>> drawn;
-    for (CVQCountry* country : g_countries)
-        if (country && country->supplyConsumedToday > 0.0f)
-            drawn.emplace_back(country->GetTag(), country->supplyConsumedToday);
-    ASSERT_FALSE(drawn.empty()) << "no country drew supplies at its capital";
-    SaveBytes("scenarios\\save games\\d.vqg");
+    std::vector<std::pair<std::string, std::vector<float>>> before;
+    for (CVQCountry* country : g_countries) {
+        if (!country) continue;
+        std::vector<float> values;
+        for (const auto& figure : kFigures) values.push_back(figure.read(*country));
+        before.emplace_back(country->GetTag(), std::move(values));
+    }
+    for (size_t f = 0; f < std::size(kFigures); ++f)
+        ASSERT_TRUE(std::any_of(before.begin(), before.end(), [&](const auto& entry) { return entry.second[f] > 0.0f; }))
+            << "no country has supplies " << kFigures[f].name;
+    const std::string saved = SaveBytes("scenarios\\save games\\d.vqg");
     StartGame("scenarios\\save games\\d.vqg");
-    for (const auto& [tag, amount] : drawn) {
+    for (const auto& [tag, values] : before) {
         const CVQCountry* country = GetCountry(CountryIdFromTag(tag.c_str()));
         ASSERT_NE(country, nullptr) << tag;
-        EXPECT_FLOAT_EQ(country->supplyConsumedToday, amount) << tag;
+        for (size_t f = 0; f < std::size(kFigures); ++f)
+            EXPECT_FLOAT_EQ(kFigures[f].read(*country), values[f]) << tag << ": " << kFigures[f].name;
     }
+    // A save made before the last day's use was kept still loads and plays on; its start
+    // estimates the use from the units.
+    std::istringstream lines(saved);
+    std::string older;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("supplies_used") == std::string::npos) older += line + '\n';
+    ASSERT_LT(older.size(), saved.size());
+    Write("scenarios/save games/older.vqg", older);
+    StartGame("scenarios\\save games\\older.vqg");
+    const int loadedAt = GetCurrentDate().GetTotalHours();
+    PlayHours(1);
+    EXPECT_EQ(GetCurrentDate().GetTotalHours(), loadedAt + 1);
 }
 
 // With the computer players on, the first hour after a load keeps what the garrison minister had
@@ -278,7 +306,7 @@ TEST_F(SaveRoundTripTest, ComputerPlayersStartingOnALoadLeaveTheGamesGeneratorAl
 // in the commit why the game changed. A change meant only to make the game faster must never
 // need a new digest.
 
-constexpr uint64_t kPinnedThirtyDayDigest = 0x8c0d1be497be22aaull;
+constexpr uint64_t kPinnedThirtyDayDigest = 0xad6abab04ba7e582ull;
 
 // FNV-1a over the save, less the header's line of the highest identity given out (see
 // FirstDifference: which identities were taken is not the game's state).

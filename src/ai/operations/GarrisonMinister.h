@@ -96,6 +96,10 @@ public:
     // Moves the army's last divisions into a new army in its province until it holds keep
     // divisions (or one); the new army, or null.
     CVQUnit* SplitOff(CVQUnit* army, int keep);
+    // Whether the last pass found the capital's area without a garrison division: the next pass
+    // then counts the capital as lost. A saved game carries it to the loaded game's first pass.
+    bool CapitalWasEmpty() const { return m_capitalWasEmpty; }
+    void SetCapitalWasEmpty(bool empty) { m_capitalWasEmpty = empty; }
 
     // An area of the pass with its lack, the lack list runs from the highest lack down.
     struct SAreaLack {
