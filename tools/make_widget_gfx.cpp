@@ -490,16 +490,20 @@ public:
                 }
                 Write(file, canvas, 8, palette);
             } else if (kind == "strip") {
+                // Square frames of a size, or frames W x H written "34x22".
                 const std::string file = words.Text();
-                const int size = words.Number();
+                const std::string frame = words.Text();
+                const size_t by = frame.find('x');
+                const int size = std::stoi(frame.substr(0, by));
+                const int high = by == std::string::npos ? size : std::stoi(frame.substr(by + 1));
                 const SStyle& style = Style(words.Text());
                 std::vector<const CShape*> shapes;
                 while (!words.Done()) shapes.push_back(Shape(words.Text()));
-                CColourCanvas canvas(size * static_cast<int>(shapes.size()), size);
+                CColourCanvas canvas(size * static_cast<int>(shapes.size()), high);
                 for (size_t i = 0; i < shapes.size(); ++i) {
-                    DrawBevel(canvas, static_cast<int>(i) * size, 0, size, size, style);
+                    DrawBevel(canvas, static_cast<int>(i) * size, 0, size, high, style);
                     if (shapes[i])
-                        DrawShape(canvas, static_cast<int>(i) * size, 0, size, size, *shapes[i], style.ink,
+                        DrawShape(canvas, static_cast<int>(i) * size, 0, size, high, *shapes[i], style.ink,
                                   0);
                 }
                 Write(file, canvas, 8, "-");

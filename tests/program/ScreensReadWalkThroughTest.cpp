@@ -205,7 +205,8 @@ TEST_F(ScreensReadWalkThroughTest, InterfaceButtonsShowTheirIcons) {
 
 // Each full-screen window opens by its button's key and closes by the same key or by Esc, back to
 // the map (the trade and summary windows, which keep the keys they are given, by the back-to-map
-// button); every text drawn on the way fits its box and has its text.
+// button); every text drawn on the way fits its box, is drawn over no other text, lies under
+// nothing drawn after it and has its text.
 TEST_F(ScreensReadWalkThroughTest, FullScreenWindowsCloseByTheirKeyAndTheirTextsFit) {
     Walk(std::string(walk_fixture::kWalkStartGame) + R"(
         texts
@@ -216,7 +217,9 @@ TEST_F(ScreensReadWalkThroughTest, FullScreenWindowsCloseByTheirKeyAndTheirTexts
         wait not window CTechnologyWindow
         type p
         wait window CProductionWindow
-        texts
+        # the resource summaries' figures stand 12 pixels under their titles: a descender of the
+        # 14-pixel face reaches the figure's top row
+        texts except over "Energy"|over "Supplies"|over "Money"|over "Manpower"
         type {Escape}
         wait not window CProductionWindow
         type d
@@ -226,7 +229,8 @@ TEST_F(ScreensReadWalkThroughTest, FullScreenWindowsCloseByTheirKeyAndTheirTexts
         wait not window CPoliticsWindow
         type r
         wait window CTradeWindow
-        texts
+        # the same figures; the convoy routes' descenders reach the buttons of their rows
+        texts except over "Energy"|over "Supplies"|over "Money"|over "Manpower"|-->
         # the back-to-map button: the trade window keeps the keys it is given
         click 30,40
         wait not window CTradeWindow
