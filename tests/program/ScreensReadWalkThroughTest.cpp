@@ -253,6 +253,44 @@ TEST_F(ScreensReadWalkThroughTest, FullScreenWindowsCloseByTheirKeyAndTheirTexts
     )");
 }
 
+// A research slot given a team with no project shows the team's research-type icons and, under
+// them, "No project" clear of them (the icons end where the line begins); the intelligence
+// window's mission rows against a chosen country show each mission's name whole beside its
+// chance, and no text of either window is drawn over another or lies under what is drawn after it.
+TEST_F(ScreensReadWalkThroughTest, ResearchTeamAndSpyMissionRowsKeepTheirTextsClear) {
+    Walk(std::string(walk_fixture::kWalkStartGame) + R"(
+        type t
+        wait window CTechnologyWindow
+        # the first slot's no-team button, then the first team of the list it opens
+        click 110,170
+        wait changed 300,100,1000,700 500
+        click 180,140
+        wait count 164,176,220,190 FFFFFF 20
+        move 600,740
+        wait not count 60,100,960,700 EBE1C8 400
+        shot
+        texts
+        type t
+        wait not window CTechnologyWindow
+        type i
+        wait window CIntelligenceWindow
+        # Afghanistan, the first row of the country list
+        click 120,262
+        wait changed 380,100,700,200 100
+        move 600,740
+        wait not count 60,100,960,700 EBE1C8 400
+        texts
+    )");
+    const std::vector<SScreensReadScreen> screens = TakeScreens(1);
+    ASSERT_FALSE(screens.empty());
+    const SScreensReadScreen& technology = screens[0];
+    // The slot at (64, 116): its first icon at (164, 154), "No project" at (164, 176).
+    const uint32_t iconFace = technology.At(182, 165);
+    EXPECT_NE(iconFace, technology.At(150, 300)) << "no icon at the row's icon place";
+    EXPECT_EQ(technology.Count(164, 177, 198, 190, iconFace), 0) << "the icon reaches the line under it";
+    EXPECT_GE(technology.Count(164, 176, 220, 190, 0xFFFFFFu), 20) << "no \"No project\" line";
+}
+
 // How far white text stands out from the rest of a box on the screen: the ratio of white to the
 // average light of the pixels that are neither the text nor its black shadow; 0 when the box shows
 // too little white to hold a text.
