@@ -291,6 +291,24 @@ TEST_F(ScreensReadWalkThroughTest, ResearchTeamAndSpyMissionRowsKeepTheirTextsCl
     EXPECT_GE(technology.Count(164, 176, 220, 190, 0xFFFFFFu), 20) << "no \"No project\" line";
 }
 
+// The summary window's first table (top edge at y 128): the rule under its header runs inside
+// the header's band, above the first row (from y 152), and never across that row's texts.
+TEST_F(ScreensReadWalkThroughTest, TheReportTablesHeaderRuleStandsAboveItsFirstRow) {
+    Walk(std::string(walk_fixture::kWalkStartGame) + R"(
+        type s
+        wait window CSummaryWindow
+        move 600,740
+        # the table's top rule
+        wait count 380,128,550,130 60543C 300
+        shot
+    )");
+    const std::vector<SScreensReadScreen> screens = TakeScreens(1);
+    ASSERT_FALSE(screens.empty());
+    constexpr uint32_t kRule = 0x60543Cu;
+    EXPECT_GE(screens[0].Count(380, 140, 550, 152, kRule), 300) << "no rule under the header";
+    EXPECT_EQ(screens[0].Count(380, 152, 550, 174, kRule), 0) << "a rule across the first row";
+}
+
 // How far white text stands out from the rest of a box on the screen: the ratio of white to the
 // average light of the pixels that are neither the text nor its black shadow; 0 when the box shows
 // too little white to hold a text.
