@@ -16,7 +16,8 @@ class ScreenBoxesWalkThroughTest : public walk_fixture::CWalkTest {};
 
 // The options menu's settings, then their message page; the walk ends with the page open, so
 // the program's window closes over it and the program must still end with code 0 (the
-// sanitizers fail a call into an object already destroyed at exit).
+// sanitizers fail a call into an object already destroyed at exit). The page's buttons stand
+// apart.
 TEST_F(ScreenBoxesWalkThroughTest, TheProgramClosesCleanlyWithTheMessagePageOpen) {
     Walk(std::string(walk_fixture::kWalkStartGame) + R"(
         type {F10}
@@ -29,6 +30,10 @@ TEST_F(ScreenBoxesWalkThroughTest, TheProgramClosesCleanlyWithTheMessagePageOpen
     )");
     const std::vector<walk_fixture::SWalkScreen> screens = TakeScreens(1);
     ASSERT_EQ(screens.size(), 1u);
+    // The page's buttons, each centred on its fifth of the 350-pixel dialog from x 337: DEFAULT
+    // (on x 477) and ALLPAUSE (on x 547) stand apart, the dialog's face between them.
+    constexpr uint32_t kDialogFace = 0x464E58u;
+    EXPECT_GE(screens[0].Count(504, 582, 518, 596, kDialogFace), 2 * 14) << "the buttons run into each other";
 }
 
 // Germany's start box, then its politics window: the ministers' names wrapped within their boxes.
