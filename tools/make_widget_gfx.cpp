@@ -576,6 +576,15 @@ public:
                           ModelPicture(type, family == "div" ? 0 : 1, 64, 40), 8, "-");
             } else if (kind == "portraits") {
                 Portraits(words);
+            } else if (kind == "silhouette") {
+                // "silhouette FILE PALETTE W H": the portrait of nobody in particular, in greys
+                // and without initials (the picture of a leader or minister that has none).
+                const std::string file = words.Text();
+                const std::string palette = words.Text();
+                const int w = words.Number();
+                const int h = words.Number();
+                const std::array<SRgb, 3> greys = {SRgb{150, 146, 138}, SRgb{96, 92, 86}, SRgb{40, 38, 34}};
+                Write(file, Portrait("", greys, {}, w, h), 8, palette);
             } else if (kind == "propaganda") {
                 // "propaganda FILE W H TAG": the poster in the colours of the tag's flag line.
                 const std::string file = words.Text();

@@ -36,7 +36,8 @@ TEST_F(ScreenBoxesWalkThroughTest, TheProgramClosesCleanlyWithTheMessagePageOpen
     EXPECT_GE(screens[0].Count(504, 582, 518, 596, kDialogFace), 2 * 14) << "the buttons run into each other";
 }
 
-// Germany's start box, then its politics window: the ministers' names wrapped within their boxes.
+// Germany's start box (and the unit row beside it), then its politics window: the ministers'
+// names wrapped within their boxes.
 TEST_F(ScreenBoxesWalkThroughTest, TheStartBoxAndThePoliticsWindowKeepTheirTextsInside) {
     Walk(std::string(walk_fixture::kWalkStartGermany) + R"(
         shot
@@ -56,6 +57,10 @@ TEST_F(ScreenBoxesWalkThroughTest, TheStartBoxAndThePoliticsWindowKeepTheirTexts
     // button, which begins at row 427; under a title of several lines it was pushed under it.
     const walk_fixture::SWalkScreen& box = screens[0];
     EXPECT_GT(box.Count(300, 396, 470, 426, kWhite), 100);
+    // Beside it the home army's row: a unit without a leader of its own shows the picture of
+    // nobody in particular, a grey silhouette (its figure's grey), never a "?" (its light ink).
+    EXPECT_GE(box.Count(8, 302, 40, 342, 0x585858u), 50) << "no silhouette in the unit row";
+    EXPECT_EQ(box.Count(8, 302, 40, 342, 0xDDDDDDu), 0) << "a question mark in the unit row";
     // The politics window: the Foreign Minister's "Joachim von Ribbentrop" takes two lines
     // beside his portrait (post 2 at 424, 451) and none of a minister's name, in its colour,
     // runs under the right-hand column's portraits (x 584 to 630).
