@@ -584,7 +584,11 @@ public:
                 const int w = words.Number();
                 const int h = words.Number();
                 const std::array<SRgb, 3> greys = {SRgb{150, 146, 138}, SRgb{96, 92, 86}, SRgb{40, 38, 34}};
-                Write(file, Portrait("", greys, {}, w, h), 8, palette);
+                CColourCanvas canvas = Portrait("", greys, {}, w, h);
+                // A neck joins the head to the shoulders, so that the figure is one shape.
+                const int headFoot = h * 3 / 10 + w / 6;
+                canvas.Fill(w / 2 - 4, headFoot - 2, 8, 10, SRgb{40, 36, 32});
+                Write(file, canvas, 8, palette);
             } else if (kind == "propaganda") {
                 // "propaganda FILE W H TAG": the poster in the colours of the tag's flag line.
                 const std::string file = words.Text();
