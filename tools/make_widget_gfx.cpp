@@ -490,16 +490,20 @@ public:
                 }
                 Write(file, canvas, 8, palette);
             } else if (kind == "strip") {
+                // Square frames of a size, or frames W x H written "34x22".
                 const std::string file = words.Text();
-                const int size = words.Number();
+                const std::string frame = words.Text();
+                const size_t by = frame.find('x');
+                const int size = std::stoi(frame.substr(0, by));
+                const int high = by == std::string::npos ? size : std::stoi(frame.substr(by + 1));
                 const SStyle& style = Style(words.Text());
                 std::vector<const CShape*> shapes;
                 while (!words.Done()) shapes.push_back(Shape(words.Text()));
-                CColourCanvas canvas(size * static_cast<int>(shapes.size()), size);
+                CColourCanvas canvas(size * static_cast<int>(shapes.size()), high);
                 for (size_t i = 0; i < shapes.size(); ++i) {
-                    DrawBevel(canvas, static_cast<int>(i) * size, 0, size, size, style);
+                    DrawBevel(canvas, static_cast<int>(i) * size, 0, size, high, style);
                     if (shapes[i])
-                        DrawShape(canvas, static_cast<int>(i) * size, 0, size, size, *shapes[i], style.ink,
+                        DrawShape(canvas, static_cast<int>(i) * size, 0, size, high, *shapes[i], style.ink,
                                   0);
                 }
                 Write(file, canvas, 8, "-");
@@ -572,6 +576,19 @@ public:
                           ModelPicture(type, family == "div" ? 0 : 1, 64, 40), 8, "-");
             } else if (kind == "portraits") {
                 Portraits(words);
+            } else if (kind == "silhouette") {
+                // "silhouette FILE PALETTE W H": the portrait of nobody in particular, in greys
+                // and without initials (the picture of a leader or minister that has none).
+                const std::string file = words.Text();
+                const std::string palette = words.Text();
+                const int w = words.Number();
+                const int h = words.Number();
+                const std::array<SRgb, 3> greys = {SRgb{150, 146, 138}, SRgb{96, 92, 86}, SRgb{40, 38, 34}};
+                CColourCanvas canvas = Portrait("", greys, {}, w, h);
+                // A neck joins the head to the shoulders, so that the figure is one shape.
+                const int headFoot = h * 3 / 10 + w / 6;
+                canvas.Fill(w / 2 - 4, headFoot - 2, 8, 10, SRgb{40, 36, 32});
+                Write(file, canvas, 8, palette);
             } else if (kind == "propaganda") {
                 // "propaganda FILE W H TAG": the poster in the colours of the tag's flag line.
                 const std::string file = words.Text();

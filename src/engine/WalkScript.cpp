@@ -228,11 +228,11 @@ bool ParseStep(const std::string& line, SWalkStep& step, std::string& why) {
     }
     if (word == "shot") return step.kind = EWalkStep::kShot, true;
     if (word == "quit") return step.kind = EWalkStep::kQuit, true;
-    if (word == "texts") return step.kind = EWalkStep::kTexts, true;
-    if (word == "contrast") {
+    if (word == "texts" || word == "contrast") {
         // "contrast except A|B": faint texts whose record holds A or B are let pass (colours a
-        // screen's layout fixes that no background can carry).
-        step.kind = EWalkStep::kContrast;
+        // screen's layout fixes that no background can carry); "texts except A|B" likewise the
+        // few texts a screen lays something over on purpose.
+        step.kind = word == "texts" ? EWalkStep::kTexts : EWalkStep::kContrast;
         const std::string rest = Rest(in);
         if (rest.empty()) return true;
         if (rest.rfind("except ", 0) != 0 || rest.size() <= 7) return why = "except TEXT|TEXT...", false;
@@ -444,15 +444,45 @@ void Fail(const SWalkStep& step) {
     PushWindowClose();
 }
 
-// The "texts" step: every text drawn since the last one fitted its box and every key asked for
-// had a text; otherwise the walk ends naming them.
+// The pieces of an "except A|B" list.
+std::vector<std::string> ExceptedPieces(const std::string& list) {
+    std::vector<std::string> pieces;
+    for (size_t start = 0; !list.empty() && start <= list.size();) {
+        const size_t bar = std::min(list.find('|', start), list.size());
+        if (bar > start) pieces.push_back(list.substr(start, bar - start));
+        start = bar + 1;
+    }
+    return pieces;
+}
+
+void DropExcepted(std::vector<std::string>& entries, const std::vector<std::string>& excepted) {
+    std::erase_if(entries, [&](const std::string& entry) {
+        return std::any_of(excepted.begin(), excepted.end(),
+                           [&](const std::string& piece) { return entry.find(piece) != std::string::npos; });
+    });
+}
+
+// The "texts" step: every text drawn since the last one fitted its box, none was drawn over
+// another, none of the screen's last frame is covered in part by what was drawn after it, and
+// every key asked for had a text; otherwise the walk ends naming them.
 bool TextsWereSound(const SWalkStep& step) {
-    const std::vector<std::string> cut = TakeCutTexts();
+    std::vector<std::string> cut = TakeCutTexts();
+    std::vector<std::string> over = TakeOverlappingTexts();
+    std::vector<std::string> covered = TakeCoveredTexts();
     const std::vector<std::string> missing = TakeMissingTextKeys();
-    if (cut.empty() && missing.empty()) return true;
-    std::fprintf(stderr, "walk: line %d \"%s\": %zu texts cut by their box, %zu keys without a text (%s)\n",
-                 step.line, step.source.c_str(), cut.size(), missing.size(), DescribeScreen().c_str());
+    const std::vector<std::string> excepted = ExceptedPieces(step.text);
+    DropExcepted(cut, excepted);
+    DropExcepted(over, excepted);
+    DropExcepted(covered, excepted);
+    if (cut.empty() && over.empty() && covered.empty() && missing.empty()) return true;
+    std::fprintf(stderr,
+                 "walk: line %d \"%s\": %zu texts cut by their box, %zu drawn over others, %zu covered in part, "
+                 "%zu keys without a text (%s)\n",
+                 step.line, step.source.c_str(), cut.size(), over.size(), covered.size(), missing.size(),
+                 DescribeScreen().c_str());
     for (const std::string& text : cut) std::fprintf(stderr, "walk: cut %s\n", text.c_str());
+    for (const std::string& text : over) std::fprintf(stderr, "walk: over %s\n", text.c_str());
+    for (const std::string& text : covered) std::fprintf(stderr, "walk: covered %s\n", text.c_str());
     for (const std::string& key : missing) std::fprintf(stderr, "walk: no text for %s\n", key.c_str());
     std::fflush(stderr);
     g_exitCode = kWalkFailureExitCode;
@@ -464,16 +494,7 @@ bool TextsWereSound(const SWalkStep& step) {
 // The "contrast" step: every text drawn since the last one stood out from what lies under it.
 bool TextsWereReadable(const SWalkStep& step) {
     std::vector<std::string> faint = TakeFaintTexts();
-    std::vector<std::string> excepted;
-    for (size_t start = 0; !step.text.empty() && start <= step.text.size();) {
-        const size_t bar = std::min(step.text.find('|', start), step.text.size());
-        if (bar > start) excepted.push_back(step.text.substr(start, bar - start));
-        start = bar + 1;
-    }
-    std::erase_if(faint, [&](const std::string& entry) {
-        return std::any_of(excepted.begin(), excepted.end(),
-                           [&](const std::string& piece) { return entry.find(piece) != std::string::npos; });
-    });
+    DropExcepted(faint, ExceptedPieces(step.text));
     if (faint.empty()) return true;
     std::fprintf(stderr, "walk: line %d \"%s\": %zu texts with too little contrast (%s)\n", step.line,
                  step.source.c_str(), faint.size(), DescribeScreen().c_str());

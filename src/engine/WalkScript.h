@@ -28,8 +28,9 @@
 // and "release X,Y" (a drag's two ends), "move X,Y" (the pointer alone, say off a roll-over text
 // that comes after a real-time delay), "type KEYS" (as VQ_TYPE_AFTER_FRAMES takes them),
 // "shot" (the screenshot key), "quit". Checks of what was drawn since the last check end the
-// walk when they fail: "texts" when a text ran past the side of its box or a text key asked for
-// had no text, "contrast" when a text's colour stood out from the pixels under it by less than
+// walk when they fail: "texts" when a text ran past the side of its box, was drawn over another text in
+// one frame, lay in the last frame partly under something drawn after it, or a text key asked
+// for had no text ("texts except A|B" lets pass the records that hold A or B), "contrast" when a text's colour stood out from the pixels under it by less than
 // the least contrast (TextFit.h); "contrast except A|B" lets pass the faint texts whose record
 // (the text in quotes, then its ratio) holds A or B. "answer CLASS..." has every later wait that is not yet met
 // answer an open window of one of the classes (boxes or event windows that come at times the walk

@@ -50,6 +50,7 @@ constexpr int kChatWidth = 680;
 constexpr int kChatHeight = 160;
 constexpr int kChatBoxWidth = 540;
 constexpr int kPlayerListWidth = 130;
+constexpr int kProgressLineY = 70;  // the transfer progress, from the centre
 constexpr int kBanBoxButton = 666;
 constexpr int kFirstOptionWord = kSettingsAiAggressiveness;
 
@@ -896,8 +897,9 @@ int CFrontEndClient::Draw(int) {
     if (own.hasName && own.country == -1 && m_receiver.IsReceiving() && size > 0 &&
         m_receiver.GetTransferred() != size) {
         const long long percent = static_cast<long long>(m_receiver.GetTransferred()) * 100 / size;
+        // Above the players line (cy + 90 in the 20-pixel face), which it would run into at cy + 82.
         g_font14.DrawCentredShadowed(FormatText("%d/100", static_cast<int>(percent)).c_str(), FrontEndCentreX() - 380,
-                                     FrontEndCentreY() + 82, g_backBuffer, White(), nullptr);
+                                     FrontEndCentreY() + kProgressLineY, g_backBuffer, White(), nullptr);
     }
     return 0;
 }

@@ -248,6 +248,9 @@ CIWSpyTechTeamSlot::CIWSpyTechTeamSlot(const CTechnologyTeam& team, int level)
     : m_team(team.GetID()), m_level(level), m_icons(MakeTeamIcons(team)) {
     // Only spies that know the team well enough bring its picture home.
     m_picture = level > 2 ? LoadTeamPicture(team) : std::make_unique<CSprite>("gfx\\interface\\tech\\team_noimage.bmp", false);
+    // The technology window's 96 x 118 team pictures at half size, as its candidate rows show
+    // them: whole they would run over the rows below and under this row's texts at x + 60.
+    m_picture->SetSizeShift(1);
 }
 
 CIWSpyTechTeamSlot::~CIWSpyTechTeamSlot() = default;

@@ -10,6 +10,8 @@
 #include "core/Text.h"
 #include "country/Country.h"
 #include "country/CountryTagTable.h"
+#include "engine/draw/TextFit.h"
+#include "engine/draw/Video.h"
 #include "engine/widgets/EditBox.h"
 #include "engine/widgets/NiceMsgBox.h"
 #include "events/EventBytes.h"
@@ -411,6 +413,45 @@ TEST_F(LobbyTest, ADepartureDuringTheTransferStartsItAgainUnderTheNewNumbers) {
     EXPECT_EQ(two.GetGameFile(), "scenarios\\1936");
     EXPECT_EQ(three.GetGameFile(), "scenarios\\1936");
     for (int player = 0; player < kMaxPlayers; ++player) EXPECT_EQ(HostPage().GetTransfer(player), nullptr) << player;
+}
+
+// While the game file travels to a client without a nation, its lobby shows the share received
+// on a line of its own, clear of the players line under it.
+TEST_F(LobbyTest, TheTransferProgressStandsClearOfThePlayersLine) {
+    Host();
+    CFrontEndClient& client = Join("One");
+    // A file of many chunks, sent as it is (its copy beside it is as new).
+    const std::string bytes = RandomBytes(20 * 2048, 7);
+    WriteWhole(Machine(0).root / "scenarios" / "t.vqg", bytes);
+    WriteWhole(Machine(0).root / "scenarios" / "t.bz2", bytes);
+    Activate(Machine(0));
+    InvalidateDataPathCache();
+    HostPage().GetGameList().RemoveAll();
+    FillScenarioList(HostPage().GetGameList(), "scenarios", false);
+    ChooseFile("t", false);
+    CFrontFileClient& receiver = client.GetFileReceiver();
+    auto underWay = [&] {
+        return receiver.IsReceiving() && receiver.GetTransferred() > 0 && receiver.GetTransferred() < receiver.GetSize();
+    };
+    for (int round = 0; round < 200 && !underWay(); ++round)
+        for (size_t machine = 0; machine < 2; ++machine) Step(Machine(machine));
+    ASSERT_TRUE(underWay());
+    Activate(Machine(1));
+    g_backBuffer->Fill(CVideo::MapColour(0, 0, 0));
+    SetTextChecks(true);
+    NoteTextFrameShown();
+    TakeOverlappingTexts();
+    client.Draw(0);
+    const std::vector<std::string> over = TakeOverlappingTexts();
+    SetTextChecks(false);
+    EXPECT_TRUE(over.empty()) << over.front();
+    // The progress is there: white digits in the column of the players line, above it.
+    const int cx = FrontEndCentreX();
+    const int cy = FrontEndCentreY();
+    int white = 0;
+    for (int y = cy + 60; y < cy + 90; ++y)
+        for (int x = cx - 410; x < cx - 350; ++x) white += g_backBuffer->GetPixel(x, y) == CVideo::MapColour(255, 255, 255);
+    EXPECT_GT(white, 20);
 }
 
 // A player who joins after the game file was chosen is told it at the host's next pass (the

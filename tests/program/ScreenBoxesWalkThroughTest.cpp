@@ -16,7 +16,8 @@ class ScreenBoxesWalkThroughTest : public walk_fixture::CWalkTest {};
 
 // The options menu's settings, then their message page; the walk ends with the page open, so
 // the program's window closes over it and the program must still end with code 0 (the
-// sanitizers fail a call into an object already destroyed at exit).
+// sanitizers fail a call into an object already destroyed at exit). The page's buttons stand
+// apart.
 TEST_F(ScreenBoxesWalkThroughTest, TheProgramClosesCleanlyWithTheMessagePageOpen) {
     Walk(std::string(walk_fixture::kWalkStartGame) + R"(
         type {F10}
@@ -29,9 +30,14 @@ TEST_F(ScreenBoxesWalkThroughTest, TheProgramClosesCleanlyWithTheMessagePageOpen
     )");
     const std::vector<walk_fixture::SWalkScreen> screens = TakeScreens(1);
     ASSERT_EQ(screens.size(), 1u);
+    // The page's buttons, each centred on its fifth of the 350-pixel dialog from x 337: DEFAULT
+    // (on x 477) and ALLPAUSE (on x 547) stand apart, the dialog's face between them.
+    constexpr uint32_t kDialogFace = 0x464E58u;
+    EXPECT_GE(screens[0].Count(504, 582, 518, 596, kDialogFace), 2 * 14) << "the buttons run into each other";
 }
 
-// Germany's start box, then its politics window: the ministers' names wrapped within their boxes.
+// Germany's start box (and the unit row beside it), then its politics window: the ministers'
+// names wrapped within their boxes.
 TEST_F(ScreenBoxesWalkThroughTest, TheStartBoxAndThePoliticsWindowKeepTheirTextsInside) {
     Walk(std::string(walk_fixture::kWalkStartGermany) + R"(
         shot
@@ -51,6 +57,10 @@ TEST_F(ScreenBoxesWalkThroughTest, TheStartBoxAndThePoliticsWindowKeepTheirTexts
     // button, which begins at row 427; under a title of several lines it was pushed under it.
     const walk_fixture::SWalkScreen& box = screens[0];
     EXPECT_GT(box.Count(300, 396, 470, 426, kWhite), 100);
+    // Beside it the home army's row: a unit without a leader of its own shows the picture of
+    // nobody in particular, a grey silhouette (its figure's grey), never a "?" (its light ink).
+    EXPECT_GE(box.Count(8, 302, 40, 342, 0x585858u), 50) << "no silhouette in the unit row";
+    EXPECT_EQ(box.Count(8, 302, 40, 342, 0xDDDDDDu), 0) << "a question mark in the unit row";
     // The politics window: the Foreign Minister's "Joachim von Ribbentrop" takes two lines
     // beside his portrait (post 2 at 424, 451) and none of a minister's name, in its colour,
     // runs under the right-hand column's portraits (x 584 to 630).

@@ -205,7 +205,8 @@ TEST_F(ScreensReadWalkThroughTest, InterfaceButtonsShowTheirIcons) {
 
 // Each full-screen window opens by its button's key and closes by the same key or by Esc, back to
 // the map (the trade and summary windows, which keep the keys they are given, by the back-to-map
-// button); every text drawn on the way fits its box and has its text.
+// button); every text drawn on the way fits its box, is drawn over no other text, lies under
+// nothing drawn after it and has its text.
 TEST_F(ScreensReadWalkThroughTest, FullScreenWindowsCloseByTheirKeyAndTheirTextsFit) {
     Walk(std::string(walk_fixture::kWalkStartGame) + R"(
         texts
@@ -216,7 +217,9 @@ TEST_F(ScreensReadWalkThroughTest, FullScreenWindowsCloseByTheirKeyAndTheirTexts
         wait not window CTechnologyWindow
         type p
         wait window CProductionWindow
-        texts
+        # the resource summaries' figures stand 12 pixels under their titles: a descender of the
+        # 14-pixel face reaches the figure's top row
+        texts except over "Energy"|over "Supplies"|over "Money"|over "Manpower"
         type {Escape}
         wait not window CProductionWindow
         type d
@@ -226,7 +229,8 @@ TEST_F(ScreensReadWalkThroughTest, FullScreenWindowsCloseByTheirKeyAndTheirTexts
         wait not window CPoliticsWindow
         type r
         wait window CTradeWindow
-        texts
+        # the same figures; the convoy routes' descenders reach the buttons of their rows
+        texts except over "Energy"|over "Supplies"|over "Money"|over "Manpower"|-->
         # the back-to-map button: the trade window keeps the keys it is given
         click 30,40
         wait not window CTradeWindow
@@ -247,6 +251,62 @@ TEST_F(ScreensReadWalkThroughTest, FullScreenWindowsCloseByTheirKeyAndTheirTexts
         wait window CProvinceListWindow
         texts
     )");
+}
+
+// A research slot given a team with no project shows the team's research-type icons and, under
+// them, "No project" clear of them (the icons end where the line begins); the intelligence
+// window's mission rows against a chosen country show each mission's name whole beside its
+// chance, and no text of either window is drawn over another or lies under what is drawn after it.
+TEST_F(ScreensReadWalkThroughTest, ResearchTeamAndSpyMissionRowsKeepTheirTextsClear) {
+    Walk(std::string(walk_fixture::kWalkStartGame) + R"(
+        type t
+        wait window CTechnologyWindow
+        # the first slot's no-team button, then the first team of the list it opens
+        click 110,170
+        wait changed 300,100,1000,700 500
+        click 180,140
+        wait count 164,176,220,190 FFFFFF 20
+        move 600,740
+        wait not count 60,100,960,700 EBE1C8 400
+        shot
+        texts
+        type t
+        wait not window CTechnologyWindow
+        type i
+        wait window CIntelligenceWindow
+        # Afghanistan, the first row of the country list
+        click 120,262
+        wait changed 380,100,700,200 100
+        move 600,740
+        wait not count 60,100,960,700 EBE1C8 400
+        texts
+    )");
+    const std::vector<SScreensReadScreen> screens = TakeScreens(1);
+    ASSERT_FALSE(screens.empty());
+    const SScreensReadScreen& technology = screens[0];
+    // The slot at (64, 116): its first icon at (164, 154), "No project" at (164, 176).
+    const uint32_t iconFace = technology.At(182, 165);
+    EXPECT_NE(iconFace, technology.At(150, 300)) << "no icon at the row's icon place";
+    EXPECT_EQ(technology.Count(164, 177, 198, 190, iconFace), 0) << "the icon reaches the line under it";
+    EXPECT_GE(technology.Count(164, 176, 220, 190, 0xFFFFFFu), 20) << "no \"No project\" line";
+}
+
+// The summary window's first table (top edge at y 128): the rule under its header runs inside
+// the header's band, above the first row (from y 152), and never across that row's texts.
+TEST_F(ScreensReadWalkThroughTest, TheReportTablesHeaderRuleStandsAboveItsFirstRow) {
+    Walk(std::string(walk_fixture::kWalkStartGame) + R"(
+        type s
+        wait window CSummaryWindow
+        move 600,740
+        # the table's top rule
+        wait count 380,128,550,130 60543C 300
+        shot
+    )");
+    const std::vector<SScreensReadScreen> screens = TakeScreens(1);
+    ASSERT_FALSE(screens.empty());
+    constexpr uint32_t kRule = 0x60543Cu;
+    EXPECT_GE(screens[0].Count(380, 140, 550, 152, kRule), 300) << "no rule under the header";
+    EXPECT_EQ(screens[0].Count(380, 152, 550, 174, kRule), 0) << "a rule across the first row";
 }
 
 // How far white text stands out from the rest of a box on the screen: the ratio of white to the

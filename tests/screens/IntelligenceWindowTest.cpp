@@ -235,6 +235,27 @@ TEST_F(IntelligenceWindowTest, TechTeamRowsShowWhatTheSpiesSee) {
     for (const Line& l : lines) EXPECT_EQ(CIWSpyTechTeamSlot(team, l.level).Lines(), l.lines) << l.level;
 }
 
+// A tech-team row is 60 pixels high with its texts from x + 60: the team's picture (the
+// technology window's 96 x 118) shows at half size left of the texts and ends before the next
+// row's picture and texts (from that row's y + 4).
+TEST_F(IntelligenceWindowTest, ATechTeamRowsPictureStaysInsideItsRow) {
+    CIWSpyTechTeamSlot row(AddTeam(Target(), 100), 2);
+    row.SetPosition(100, 100);
+    g_backBuffer->Fill(0);
+    row.Draw(0);
+    int inside = 0, below = 0, beforeTexts = 0;
+    for (int y = 90; y < 260; ++y)
+        for (int x = 90; x < 220; ++x) {
+            if (g_backBuffer->GetPixel(x, y) == 0) continue;
+            if (y >= 164) ++below;  // the next row draws from its y + 4
+            else if (x < 150) ++inside;
+            else if (x < 158) ++beforeTexts;  // the gap left of the texts and icons at x + 60
+        }
+    EXPECT_GT(inside, 500) << "no picture";
+    EXPECT_EQ(below, 0);
+    EXPECT_EQ(beforeTexts, 0);
+}
+
 TEST_F(IntelligenceWindowTest, ReportOfAnAlliedTargetDividesTheShipLevelsByThree) {
     m_alliance.GetMembers().AddTail(kCountry);
     m_alliance.GetMembers().AddTail(kIntelTarget);

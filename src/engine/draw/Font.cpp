@@ -6,12 +6,14 @@
 #include "engine/draw/Bitmap.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/TextFit.h"
+#include "engine/draw/TextInk.h"
 #include "engine/draw/Video.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -400,6 +402,9 @@ int CFont::DrawText(const char* text, int x, int y, const SImageRect* clip, CIma
             *p = static_cast<uint8_t>(value);
     };
     bool cut = false;
+    // Where the glyphs land, for the checks of texts drawn over each other or covered.
+    std::optional<CTextInk> ink;
+    if (g_textChecks && bpp == 4) ink.emplace(image, imageWidth, imageHeight, pixels, pitch, text, x, y);
     // The light of the pixels under the glyphs before they are drawn, for the contrast check,
     // taken for each stretch of one colour: a colour code changes what the text must stand out by.
     const bool measure = g_textChecks && bpp == 4 && !m_shadow;
@@ -445,10 +450,13 @@ int CFont::DrawText(const char* text, int x, int y, const SImageRect* clip, CIma
                     if (row < m_cellHeight) {
                         const int px = penX + column;
                         const int py = penY + row;
+                        if (ink) ink->Write(px, py, colour, false);
                         write(px, py, bpp == 1 ? static_cast<uint32_t>(value) : colour);
                         // The shadow may fall one pixel past the clip, never past the image.
-                        if (m_shadow && px + 1 < imageWidth && py + 1 < imageHeight)
+                        if (m_shadow && px + 1 < imageWidth && py + 1 < imageHeight) {
+                            if (ink) ink->Write(px + 1, py + 1, kShadowColour, true);
                             write(px + 1, py + 1, bpp == 4 ? kShadowColour : 0);
+                        }
                     }
                     if (++column >= glyph.width) {
                         column = 0;

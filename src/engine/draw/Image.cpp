@@ -3,6 +3,7 @@
 #include "core/Ternary.h"
 #include "core/Utilities.h"
 #include "engine/draw/Palette.h"
+#include "engine/draw/TextInk.h"
 #include "engine/draw/Video.h"
 #include "platform/DataPath.h"
 
@@ -118,6 +119,7 @@ CImageBase::CImageBase(int width, int height, int depth) {
 }
 
 CImageBase::~CImageBase() {
+    ForgetTextInk(this);
     FreeSurface();
 }
 

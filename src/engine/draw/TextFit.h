@@ -31,3 +31,12 @@ double ContrastRatio(double luminance, double otherLuminance);
 void SetTextChecks(bool on);
 // The texts drawn with too little contrast since the last call, each once with its ratio.
 std::vector<std::string> TakeFaintTexts();
+
+// While the checks are on, the font notes where each text's glyphs land in 32-bit pictures.
+// The texts drawn over another text's glyphs in one frame since the last call, each pair once.
+std::vector<std::string> TakeOverlappingTexts();
+// The texts of the frame last shown on the screen that something drawn after them covers in
+// part (a text wholly under a window laid over it is not one).
+std::vector<std::string> TakeCoveredTexts();
+// A frame went to the screen: the texts drawn from now on belong to the next.
+void NoteTextFrameShown();

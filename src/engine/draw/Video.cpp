@@ -3,6 +3,7 @@
 #include "core/TextFormat.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/Palette.h"
+#include "engine/draw/TextFit.h"
 #include "platform/DataPath.h"
 
 #include <SDL.h>
@@ -89,6 +90,7 @@ bool CVideo::SetVideoMode(int width, int height, int /*depth*/, int windowed) {
 }
 
 void CVideo::Flip() {
+    NoteTextFrameShown();
     if (!g_screenOutput || !g_backBuffer || !g_window) return;
     SDL_Surface* windowSurface = SDL_GetWindowSurface(g_window);
     if (!windowSurface) return;

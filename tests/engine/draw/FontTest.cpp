@@ -231,6 +231,79 @@ TEST_F(FontTest, ClearPixelsOfAPictureAreNotMeasuredForContrast) {
     SetTextChecks(false);
 }
 
+// With the checks on, a text drawn over another text's glyphs in one frame is noted with both;
+// the same text drawn again in its place, a text on the next row, one drawn after a picture laid
+// over the first, and one drawn after the frame went to the screen are not.
+TEST_F(FontTest, TextsDrawnOverEachOtherInOneFrameAreNoted) {
+    struct Case {
+        const char* name;
+        int secondX;
+        int secondY;
+        const char* second;
+        bool paintBetween;
+        bool showBetween;
+        bool over;
+    };
+    const Case cases[] = {
+        {"two columns into the first", 2, 0, "aa", false, false, true},
+        {"one row lower", 0, 1, "aa", false, false, true},
+        {"the same text again", 0, 0, "AA", false, false, false},
+        {"on the next row", 0, kCellHeight, "aa", false, false, false},
+        {"beside it", 8, 0, "aa", false, false, false},
+        {"after a picture over the first", 2, 0, "aa", true, false, false},
+        {"in the next frame", 2, 0, "aa", false, true, false},
+    };
+    SetTextChecks(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FillBack(Argb(0, 0, 0));
+        NoteTextFrameShown();
+        TakeOverlappingTexts();
+        m_font.DrawLeft("AA", 0, 0, g_backBuffer, m_white, nullptr);
+        if (c.paintBetween) FillBack(Argb(40, 40, 40));
+        if (c.showBetween) NoteTextFrameShown();
+        m_font.DrawLeft(c.second, c.secondX, c.secondY, g_backBuffer, m_white, nullptr);
+        const std::vector<std::string> over = TakeOverlappingTexts();
+        ASSERT_EQ(over.size(), c.over ? 1u : 0u);
+        if (c.over) {
+            EXPECT_EQ(over[0].rfind("\"" + std::string(c.second) + "\" at", 0), 0u) << over[0];
+            EXPECT_NE(over[0].find("over \"AA\" at 0,0"), std::string::npos) << over[0];
+        }
+    }
+    SetTextChecks(false);
+}
+
+// The texts of the frame last shown that something drawn after them covers in part are noted;
+// one left whole, or wholly covered (a window laid over it), is not.
+TEST_F(FontTest, TextsCoveredInPartAfterTheyWereDrawnAreNoted) {
+    struct Case {
+        const char* name;
+        int left;   // the black rectangle laid over the text afterwards, inclusive corners
+        int right;  // -1: none
+        bool covered;
+    };
+    const Case cases[] = {
+        {"left whole", 0, -1, false},
+        {"its last letter under a picture", 12, 20, true},
+        {"wholly under a window", 0, 30, false},
+    };
+    SetTextChecks(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FillBack(Argb(90, 90, 90));
+        NoteTextFrameShown();
+        m_font.DrawLeft("AAAA", 0, 0, g_backBuffer, m_white, nullptr);
+        if (c.right >= 0) ClearBackBufferRect(c.left, 0, c.right, kCellHeight);
+        NoteTextFrameShown();
+        const std::vector<std::string> covered = TakeCoveredTexts();
+        ASSERT_EQ(covered.size(), c.covered ? 1u : 0u);
+        if (c.covered) {
+            EXPECT_EQ(covered[0].rfind("\"AAAA\" at 0,0 covered (16 of 64", 0), 0u) << covered[0];
+        }
+    }
+    SetTextChecks(false);
+}
+
 TEST_F(FontTest, ShadowPixelsMayPassTheClipButNotTheImage) {
     CImage small(8, 5, 32);
     small.Fill(Argb(9, 9, 9));
