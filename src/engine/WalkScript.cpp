@@ -231,7 +231,8 @@ bool ParseStep(const std::string& line, SWalkStep& step, std::string& why) {
     if (word == "texts") return step.kind = EWalkStep::kTexts, true;
     if (word == "contrast") {
         // "contrast except A|B": faint texts whose record holds A or B are let pass (colours a
-        // screen's layout fixes that no background can carry).
+        // screen's layout fixes that no background can carry); "@L,T,R,B" lets pass the texts
+        // that begin inside that rectangle.
         step.kind = EWalkStep::kContrast;
         const std::string rest = Rest(in);
         if (rest.empty()) return true;
@@ -470,9 +471,19 @@ bool TextsWereReadable(const SWalkStep& step) {
         if (bar > start) excepted.push_back(step.text.substr(start, bar - start));
         start = bar + 1;
     }
+    // Where the record says its text begins ("... at x,y (contrast ...").
+    auto beginsInside = [](const std::string& entry, const std::string& piece) {
+        int left = 0, top = 0, right = 0, bottom = 0, x = 0, y = 0;
+        const size_t at = entry.rfind("\" at ");
+        return at != std::string::npos &&
+               std::sscanf(piece.c_str(), "@%d,%d,%d,%d", &left, &top, &right, &bottom) == 4 &&
+               std::sscanf(entry.c_str() + at, "\" at %d,%d", &x, &y) == 2 && x >= left && x < right && y >= top &&
+               y < bottom;
+    };
     std::erase_if(faint, [&](const std::string& entry) {
-        return std::any_of(excepted.begin(), excepted.end(),
-                           [&](const std::string& piece) { return entry.find(piece) != std::string::npos; });
+        return std::any_of(excepted.begin(), excepted.end(), [&](const std::string& piece) {
+            return piece[0] == '@' ? beginsInside(entry, piece) : entry.find(piece) != std::string::npos;
+        });
     });
     if (faint.empty()) return true;
     std::fprintf(stderr, "walk: line %d \"%s\": %zu texts with too little contrast (%s)\n", step.line,
