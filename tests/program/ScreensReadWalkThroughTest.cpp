@@ -228,6 +228,11 @@ TEST_F(ScreensReadWalkThroughTest, FullScreenWindowsCloseByTheirKeyAndTheirTexts
         type r
         wait window CTradeWindow
         texts
+        # the trade window's texts read on their grounds, but for the agreement rows and the convoy
+        # list, whose red, pale blue and green no one ground carries
+        contrast except "
+        move 600,700
+        contrast except @330,500,700,700|@720,220,960,430
         type r
         wait not window CTradeWindow
         type i
