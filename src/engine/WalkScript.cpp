@@ -231,7 +231,8 @@ bool ParseStep(const std::string& line, SWalkStep& step, std::string& why) {
     if (word == "texts" || word == "contrast") {
         // "contrast except A|B": faint texts whose record holds A or B are let pass (colours a
         // screen's layout fixes that no background can carry); "texts except A|B" likewise the
-        // few texts a screen lays something over on purpose.
+        // few texts a screen lays something over on purpose; a piece "@L,T,R,B" lets pass the
+        // texts that begin inside that rectangle.
         step.kind = word == "texts" ? EWalkStep::kTexts : EWalkStep::kContrast;
         const std::string rest = Rest(in);
         if (rest.empty()) return true;
@@ -455,10 +456,21 @@ std::vector<std::string> ExceptedPieces(const std::string& list) {
     return pieces;
 }
 
+// A piece "@L,T,R,B" matches an entry whose text begins inside that rectangle ("... at x,y ...");
+// any other piece matches an entry that holds it.
 void DropExcepted(std::vector<std::string>& entries, const std::vector<std::string>& excepted) {
+    auto beginsInside = [](const std::string& entry, const std::string& piece) {
+        int left = 0, top = 0, right = 0, bottom = 0, x = 0, y = 0;
+        const size_t at = entry.rfind("\" at ");
+        return at != std::string::npos &&
+               std::sscanf(piece.c_str(), "@%d,%d,%d,%d", &left, &top, &right, &bottom) == 4 &&
+               std::sscanf(entry.c_str() + at, "\" at %d,%d", &x, &y) == 2 && x >= left && x < right && y >= top &&
+               y < bottom;
+    };
     std::erase_if(entries, [&](const std::string& entry) {
-        return std::any_of(excepted.begin(), excepted.end(),
-                           [&](const std::string& piece) { return entry.find(piece) != std::string::npos; });
+        return std::any_of(excepted.begin(), excepted.end(), [&](const std::string& piece) {
+            return piece[0] == '@' ? beginsInside(entry, piece) : entry.find(piece) != std::string::npos;
+        });
     });
 }
 

@@ -26,7 +26,7 @@ bool IsCautious(const CVQCountry& country) {
     return type >= 3 && type <= 6;
 }
 
-int Interventionism(const CVQCountry& country) { return country.policy ? country.policy->GetSlider(6) : 0; }
+int Interventionism(const CVQCountry& country) { return country.policy ? country.policy->interventionism : 0; }
 
 std::string AllianceNames(const CVQAlliance& alliance, int leftOut) {
     std::string names;

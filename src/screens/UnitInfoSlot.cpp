@@ -28,7 +28,6 @@ namespace {
 constexpr int kPoliticsWindow = 21;
 constexpr int kForcePoolWindow = 17;
 constexpr int kMultiUnitWindow = 6;
-constexpr int kMeterFrames = 26;
 constexpr int kRankFrames = 4;
 constexpr int kLowestMissionLine = 767;
 constexpr int kParked = -1000;
@@ -39,6 +38,8 @@ const char* kSlowPlate = "gfx\\interface\\plate_unit_slow.bmp";
 const char* kPlainPlate = "gfx\\interface\\plate_unit.bmp";
 
 using unit_window::Button;
+using unit_window::kMeterFrames;
+using unit_window::MeterFrame;
 using unit_window::Picture;
 
 template <class F>
@@ -49,9 +50,6 @@ template <class F>
 bool AnyDivision(const CVQUnit& unit, F&& test) {
     return std::any_of(unit.m_divisions.begin(), unit.m_divisions.end(), [&](const auto& d) { return test(*d); });
 }
-
-// A meter's frame for a value from 0 to 100.
-int MeterFrame(float value) { return std::clamp(static_cast<int>(value * 0.26f), 0, kMeterFrames - 1); }
 
 float AverageStrength(const CVQUnit& unit) {
     float sum = 0.0f;

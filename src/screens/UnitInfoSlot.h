@@ -48,6 +48,8 @@ public:
     const CVQID& GetUnitId() const { return m_unit; }
     CVQBtn* GetPlate() const { return m_plate.get(); }
     CVQBtn* GetMissionButton() const { return m_missionButton.get(); }
+    const CSprite* GetStrengthMeter() const { return m_strengthMeter.get(); }
+    const CSprite* GetOrganisationMeter() const { return m_organisationMeter.get(); }
     const std::string& GetPlatePicture() const { return m_platePicture; }
     // The division count's colour of the last drawing: red above the commander's limit.
     uint32_t GetCountColour() const { return m_countColour; }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -207,6 +208,32 @@ TEST(SampleTextKeysTest, EveryKeyTheSourcesNameHasAText) {
     std::ostringstream list;
     for (const std::string& key : missing) list << "\n  " << key;
     EXPECT_TRUE(missing.empty()) << missing.size() << " keys without a text:" << list.str();
+}
+
+// The files of config/Additional are read in the order the file system lists them, each over
+// the texts read before it: a key in two of them would show whichever file came last on that
+// machine. Each key is given in one of them.
+TEST(SampleTextKeysTest, EachKeyOfTheAdditionalFilesIsGivenInOneFile) {
+    std::map<std::string, std::vector<std::string>> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(VQ_DATA_DIR) / "config" / "Additional")) {
+        if (!entry.is_regular_file() || UpperKey(entry.path().extension().string()) != ".CSV") continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::set<std::string> inFile;
+        std::string line;
+        while (std::getline(file, line)) {
+            const std::string key = UpperKey(line.substr(0, line.find(';')));
+            if (!key.empty() && key[0] != '#' && inFile.insert(key).second)
+                files[key].push_back(entry.path().filename().string());
+        }
+    }
+    ASSERT_GT(files.size(), 1000u);
+    std::ostringstream twice;
+    for (const auto& [key, names] : files)
+        if (names.size() > 1) {
+            twice << "\n  " << key << ":";
+            for (const std::string& name : names) twice << " " << name;
+        }
+    EXPECT_TRUE(twice.str().empty()) << "keys given in more than one file:" << twice.str();
 }
 
 TEST(SampleTextKeysTest, ReadsLiteralsOutsideCommentsOnly) {

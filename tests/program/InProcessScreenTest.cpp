@@ -42,12 +42,12 @@ void PlayTheSampleGame(screen_session::CScreenSession& session) {
     EXPECT_EQ(g_player->m_activeWindowNumber, 4);
 
     // "?", a province's name and Return: the map centres on it.
-    const int target = FindGotoProvince("India 2 d");
+    const int target = FindGotoProvince("Wanamin");
     ASSERT_GT(target, 0);
     const CPoint before = g_mapCentre;
     session.Type("?");
     ASSERT_TRUE(session.Run(2));
-    session.Type("india 2 d{Return}");
+    session.Type("wanamin{Return}");
     ASSERT_TRUE(session.Run(3));
     EXPECT_NE(g_mapCentre.x, before.x);
     EXPECT_EQ(g_mapCentre.x, g_provinces[target].centrePosition.x);

@@ -150,7 +150,7 @@ TEST_F(OrdersWalkThroughTest, ADragBoxTakesTwoArmiesThatTheMultiUnitWindowMerges
     EXPECT_EQ(OrdersArmy(england, "Eighth Army"), "");
 }
 
-// A timed attack: the console starts a revolt in England 3 b, beside London; with both halves of
+// A timed attack: the console starts a revolt in Marbridge, beside London; with both halves of
 // the home army selected, a right click there opens the timed-attack menu centred on the pointer
 // (attack first, the arrive-together box since both stand beside it). The box is ticked, the start
 // moved a day and two hours on, and OK orders both. The saved game holds both attacks from that

@@ -204,9 +204,10 @@ TEST_F(ScreensReadWalkThroughTest, InterfaceButtonsShowTheirIcons) {
 }
 
 // Each full-screen window opens by its button's key and closes by the same key or by Esc, back to
-// the map (the trade and summary windows, which keep the keys they are given, by the back-to-map
-// button); every text drawn on the way fits its box, is drawn over no other text, lies under
-// nothing drawn after it and has its text.
+// the map; every text drawn on the way fits its box, is drawn over no other text, lies under
+// nothing drawn after it and has its text. In the trade window Esc is the offer's Cancel button's
+// key (the offer takes the keys first), so its own key closes it; the summary window keeps every
+// key it is given and closes by the back-to-map button.
 TEST_F(ScreensReadWalkThroughTest, FullScreenWindowsCloseByTheirKeyAndTheirTextsFit) {
     Walk(std::string(walk_fixture::kWalkStartGame) + R"(
         texts
@@ -231,8 +232,12 @@ TEST_F(ScreensReadWalkThroughTest, FullScreenWindowsCloseByTheirKeyAndTheirTexts
         wait window CTradeWindow
         # the same figures; the convoy routes' descenders reach the buttons of their rows
         texts except over "Energy"|over "Supplies"|over "Money"|over "Manpower"|-->
-        # the back-to-map button: the trade window keeps the keys it is given
-        click 30,40
+        # the trade window's texts read on their grounds, but for the agreement rows and the convoy
+        # list, whose red, pale blue and green no one ground carries
+        contrast except "
+        move 600,700
+        contrast except @330,500,700,700|@720,220,960,430
+        type r
         wait not window CTradeWindow
         type i
         wait window CIntelligenceWindow
@@ -409,7 +414,8 @@ TEST_F(ScreensReadWalkThroughTest, TheNationsNamesUnderTheirShieldsStandApart) {
 // and white team texts) read against what lies under them. Let pass:
 // the budget's red figures on black, whose colour no ground that the white figures beside them
 // also read on can carry (the clock, black while the game runs, reads on its plate); the queue's white values and range of the
-// fighter squadron on its plate, a picture the force pool and the division slots write black on;
+// fighter squadron on its plate, a picture the force pool and the division slots write black on
+// (the values by their place only, so that a faint figure anywhere else still counts);
 // texts drawn before the first check (the start box and hints) are let pass too.
 TEST_F(ScreensReadWalkThroughTest, TheProvinceAndProductionWindowsTextsStandOut) {
     Walk(std::string(walk_fixture::kWalkStartGame) + R"(
@@ -421,7 +427,7 @@ TEST_F(ScreensReadWalkThroughTest, TheProvinceAndProductionWindowsTextsStandOut)
         type p
         wait window CProductionWindow
         wait count 60,200,600,300 FFFFFF 20
-        contrast except "101.20"|"0.00"|km"|"0"|"1"|"4"|"5"|"9"
+        contrast except "101.20"|"0.00"|km"|@370,280,520,290
         click 143,126
         wait count 80,540,360,590 000000 100
         contrast except "101.20"|"0.00"

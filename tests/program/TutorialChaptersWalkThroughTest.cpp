@@ -132,7 +132,7 @@ TEST_F(TutorialChaptersWalkThroughTest, ChapterThreeTeachesThePoliticsWindowAnAl
     EXPECT_GT(BoxFace(screens[0]), 30000);
 }
 
-// Chapter 4: a counter in Germany 1 a clicked, the army sent to Germany 1 b by a right click, the
+// Chapter 4: a counter in Kirchow clicked, the army sent to Mittelau by a right click, the
 // boxes on missions and the timed attack, the supply map's button.
 TEST_F(TutorialChaptersWalkThroughTest, ChapterFourTeachesMovingMissionsAndSupply) {
     m_clockTicksPerPass = 10;

@@ -81,13 +81,13 @@ TEST_F(WindowWalkThroughTest, AnArmyChosenFromItsListMarchesToTheNeighbourARight
     // The order's roll-over with the estimated arrival stands where the pointer rests.
     EXPECT_GT(ordered.Count(474, 414, 660, 520, kWindowRollOver), 10000);
     EXPECT_EQ(chosen.Count(474, 414, 660, 520, kWindowRollOver), 0);
-    // The location line names London, then England 3 b's province.
+    // The location line names London, then Marbridge's province.
     EXPECT_GT(arrived.Changed(chosen, 36, 234, 120, 249), 50);
     // The log's new line: the army arrived.
     EXPECT_GT(arrived.Count(284, 722, 640, 740, kWindowLogText), 500);
     EXPECT_EQ(chosen.Count(284, 722, 640, 740, kWindowLogText), 0);
 
-    // London is province 399, England 3 b province 20.
+    // London is province 399, Marbridge province 20.
     const std::string england = walk_fixture::SavedCountryBlock(Read("scenarios/walk.vqg"), "ENG");
     ASSERT_FALSE(england.empty());
     const std::string army = walk_fixture::SavedBlockAround(england, "\n\tlandunit = {", "name = \"ENG Home Army\"");

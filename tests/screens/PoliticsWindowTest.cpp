@@ -285,6 +285,31 @@ TEST_F(PoliticsWindowTest, WarReasonsComeInTheirOrderWithoutCost) {
     EXPECT_EQ(open, FormatText("%s\n \n%s: %.f", g_text.Lookup("DIPROL_WAR0"), g_text.Lookup("RESOURCE_MONEY"), 0.0f));
 }
 
+// A liberal or conservative democracy (governments 3 to 6) below interventionism 5 gives no
+// guarantee; the figure is the policy's own interventionism, the one its slider shows.
+TEST_F(PoliticsWindowTest, CautiousGovernmentsGuaranteeFromInterventionismFive) {
+    Select(kPolTarget);
+    struct Case {
+        int government;
+        int interventionism;
+        bool refused;
+    };
+    const Case cases[] = {{4, 4, true}, {4, 5, false}, {3, 0, true}, {6, 4, true}, {7, 0, false}, {2, 0, false}, {5, 9, false}};
+    const std::string granted = FormatText(g_text.Lookup("DIPROL_GUARANTEE"), CountryNameFromId(kPolTarget));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "government " << c.government << ", interventionism " << c.interventionism);
+        for (auto& row : g_ideologyMatrix) std::fill(std::begin(row), std::end(row), c.government);
+        m_player->policy->interventionism = c.interventionism;
+        ASSERT_EQ(m_player->GetGovernmentType(), c.government);
+        const std::string text = m_window->GetActionRollOverText(14);
+        if (c.refused)
+            EXPECT_EQ(text, g_text.Lookup("DIPROL_GUARANTEE_NOGO"));
+        else
+            EXPECT_EQ(text.rfind(granted, 0), 0u) << text;
+    }
+    for (auto& row : g_ideologyMatrix) std::fill(std::begin(row), std::end(row), 1);
+}
+
 TEST_F(PoliticsWindowTest, WhichTextsCarryTheCostLine) {
     Select(kPolTarget);
     const std::string costLine = std::string("\n \n") + g_text.Lookup("RESOURCE_MONEY");

@@ -3,6 +3,7 @@
 #include "engine/draw/Font.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/Palette.h"
+#include "engine/draw/Sprite.h"
 #include "engine/draw/Video.h"
 #include "engine/widgets/Button.h"
 #include "events/EventCatalogue.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,6 +180,34 @@ TEST_F(UnitInfoSlotTest, DivisionCountTurnsRedAboveTheCommandLimit) {
     slot.Draw(0);
     EXPECT_EQ(slot.GetCountColour(), CVideo::MapColour(196, 22, 28));
     EXPECT_NE(CVideo::MapColour(196, 22, 28), CVideo::MapColour(0, 0, 0));
+}
+
+// The meters show 0 to 100 in 26 frames; a value past either end, or not a number (a division
+// read from a damaged save), shows the end frame or the empty one.
+TEST_F(UnitInfoSlotTest, MetersHoldValuesOutsideTheirRange) {
+    struct Case {
+        float value;
+        int frame;
+    };
+    const Case cases[] = {
+        {50.0f, 13},
+        {100.0f, 25},
+        {-40.0f, 0},
+        {1e30f, 25},
+        {std::numeric_limits<float>::infinity(), 25},
+        {-std::numeric_limits<float>::infinity(), 0},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+    };
+    ASSERT_NE(m_slot->GetStrengthMeter(), nullptr);
+    ASSERT_NE(m_slot->GetOrganisationMeter(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        m_army.m_divisions.front()->m_strength = c.value;
+        m_army.m_divisions.front()->m_organisation = c.value;
+        m_slot->Draw(0);
+        EXPECT_EQ(m_slot->GetStrengthMeter()->GetCurrentFrame(), c.frame);
+        EXPECT_EQ(m_slot->GetOrganisationMeter()->GetCurrentFrame(), c.frame);
+    }
 }
 
 TEST_F(UnitInfoSlotTest, MissionButtonIsOffInTheReorganisationWindow) {

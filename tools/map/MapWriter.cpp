@@ -4,6 +4,7 @@
 #include "LightMap.h"
 #include "MinimapNight.h"
 #include "NameTables.h"
+#include "PlaceNames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -448,8 +449,14 @@ private:
             }
             char letter = 'a';
             for (int id : members)
-                if (P(id).name.empty()) P(id).name = name + " " + letter++;
+                if (P(id).name.empty() && s.kind == kSea) P(id).name = name + " " + letter++;
         }
+        // Land without a city of its own takes a made-up town name of its region's tongue.
+        std::set<std::string> taken;
+        for (const SProv& p : m_p)
+            if (!p.name.empty()) taken.insert(p.name);
+        for (int id : ids)
+            if (P(id).kind == kLand && P(id).name.empty()) P(id).name = MakePlaceName(P(id).region, id, taken);
         int lakeNumber = 0;
         std::vector<int> lakes;
         for (const SProv& p : m_p)

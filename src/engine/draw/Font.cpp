@@ -10,9 +10,11 @@
 #include "engine/draw/Video.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,13 +54,14 @@ void NoteCutText(const char* text, const CFont& font, const SImageRect& box) {
 bool g_textChecks = false;
 int g_cutsOnPurpose = 0;
 
-void NoteFaintText(const char* text, double ratio) {
+// Noted with where the text begins, so that a check can let pass one place of a screen only.
+void NoteFaintText(const char* text, double ratio, int x, int y) {
     char figure[16];
     std::snprintf(figure, sizeof figure, "%.2f", ratio);
     std::string entry = "\"";
     for (const char* p = text; *p && entry.size() < 80; ++p)
         entry += static_cast<unsigned char>(*p) < 32 ? ' ' : *p;
-    entry += "\" (contrast " + std::string(figure) + ")";
+    entry += "\" at " + std::to_string(x) + "," + std::to_string(y) + " (contrast " + std::string(figure) + ")";
     FaintTexts().Note(std::move(entry));
 }
 
@@ -182,6 +185,105 @@ STextStep ReadTextStep(const unsigned char* p) {
         step.length = 1;
     }
     return step;
+}
+
+// The linear light of each 8-bit sRGB component, so that the contrast check's many pixels cost
+// three look-ups each.
+const std::array<double, 256>& LinearComponents() {
+    static const std::array<double, 256> table = [] {
+        std::array<double, 256> values{};
+        for (size_t i = 0; i < values.size(); ++i) {
+            const double c = static_cast<double>(i) / 255.0;
+            values[i] = c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return values;
+    }();
+    return table;
+}
+
+double PixelLuminance(uint32_t pixel) {
+    const std::array<double, 256>& linear = LinearComponents();
+    return 0.2126 * linear[(pixel >> 16) & 0xFFu] + 0.7152 * linear[(pixel >> 8) & 0xFFu] + 0.0722 * linear[pixel & 0xFFu];
+}
+
+// The 32-bit pixels a text is drawn into, read before its glyphs land there.
+struct SGround {
+    const uint8_t* pixels = nullptr;
+    int pitch = 0;
+    // A picture's clear pixels are whatever it is later put on, not known here: they are left out.
+    bool clearShowsThrough = false;
+};
+
+// How far a text stands out from the ground it is drawn on, as the reader sees it: each stroke
+// against the ground it covers. Every ink pixel is compared with the pixel under it, so a glyph
+// over a dark edge of a light plate is judged on both sides, not by their average. A glyph reads
+// when three quarters of its ink stand out: its figure is the ratio that the weakest quarter of
+// its ink reaches, so that a speck of the ground does not decide it. The text's figure is that of
+// its weakest glyph, each in the colour its codes draw it in. A shadow is not counted: it darkens
+// one pixel beside two sides of each stroke and leaves the strokes themselves on the ground, so
+// light text on a light ground reads poorly with one or without.
+double LeastTextContrast(const CFont& font, const unsigned char* p, int x, int y, const SImageRect& area,
+                         const SGround& ground, uint32_t colour) {
+    const uint32_t startColour = colour;
+    const int cellHeight = font.GetCellHeight();
+    double least = std::numeric_limits<double>::infinity();
+    std::vector<double> ratios;
+    int penX = x;
+    int penY = y;
+    auto groundUnder = [&](int px, int py, double& light) {
+        uint32_t under = 0;
+        std::memcpy(&under, ground.pixels + static_cast<ptrdiff_t>(py) * ground.pitch + static_cast<ptrdiff_t>(px) * 4, 4);
+        if (ground.clearShowsThrough && under == g_clearPixel) return false;
+        light = PixelLuminance(under);
+        return true;
+    };
+    auto measureGlyph = [&](const CFont::Glyph& glyph) {
+        const double textLight = PixelLuminance(colour);
+        ratios.clear();
+        int column = 0;
+        int row = 0;
+        for (const uint8_t run : glyph.runs) {
+            const int length = (run >> 4) + 1;
+            const bool ink = (run & 15) != 0;
+            for (int i = 0; i < length && row < cellHeight; ++i) {
+                if (double light = 0.0; ink && groundUnder(penX + column, penY + row, light))
+                    ratios.push_back(ContrastRatio(textLight, light));
+                if (++column >= glyph.width) {
+                    column = 0;
+                    ++row;
+                }
+            }
+        }
+        if (ratios.empty()) return;
+        const auto quarter = ratios.begin() + static_cast<ptrdiff_t>(ratios.size() / 4);
+        std::nth_element(ratios.begin(), quarter, ratios.end());
+        least = std::min(least, *quarter);
+    };
+    while (*p) {
+        // The same steps as the drawing: a byte without a glyph is passed over before it is read.
+        if (!font.GetGlyph(*p)) {
+            ++p;
+            continue;
+        }
+        const STextStep step = ReadTextStep(p);
+        if (step.kind == STextStep::kEnd) break;
+        if (step.kind == STextStep::kNewLine) {
+            penX = x;
+            penY += cellHeight;
+        } else if (step.kind == STextStep::kStartColour) {
+            colour = startColour;
+        } else if (step.kind == STextStep::kColour) {
+            colour = CVideo::MapColour(step.red, step.green, step.blue);
+        } else if (const CFont::Glyph* glyph = font.GetGlyph(step.character)) {
+            // Only a glyph that is drawn whole is measured.
+            if (penX >= area.left && penX + glyph->width <= area.right && penY >= area.top &&
+                penY <= area.bottom - cellHeight)
+                measureGlyph(*glyph);
+            penX += glyph->width;
+        }
+        p += step.length;
+    }
+    return least;
 }
 
 }  // namespace
@@ -405,36 +507,18 @@ int CFont::DrawText(const char* text, int x, int y, const SImageRect* clip, CIma
     // Where the glyphs land, for the checks of texts drawn over each other or covered.
     std::optional<CTextInk> ink;
     if (g_textChecks && bpp == 4) ink.emplace(image, imageWidth, imageHeight, pixels, pitch, text, x, y);
-    // The light of the pixels under the glyphs before they are drawn, for the contrast check,
-    // taken for each stretch of one colour: a colour code changes what the text must stand out by.
-    const bool measure = g_textChecks && bpp == 4 && !m_shadow;
-    // A picture's clear pixels are whatever it is later put on, not known here: they are left out.
-    const bool clearShowsThrough = image != g_backBuffer;
-    double underLight = 0.0;
-    int underCount = 0;
-    double leastRatio = kLeastTextContrast;
-    auto closeStretch = [&] {
-        if (underCount > 0)
-            leastRatio = std::min(leastRatio, ContrastRatio(RelativeLuminance(colour), underLight / underCount));
-        underLight = 0.0;
-        underCount = 0;
-    };
+    // Measured before the glyphs and their shadows land, against the ground alone.
+    const double leastRatio =
+        g_textChecks && bpp == 4
+            ? LeastTextContrast(*this, reinterpret_cast<const unsigned char*>(text), x, y, area,
+                                SGround{pixels, pitch, image != g_backBuffer}, colour)
+            : kLeastTextContrast;
     auto drawGlyph = [&](const Glyph& glyph) {
         const bool fitsAcross = penX >= area.left && penX + glyph.width <= area.right;
         const bool fitsDown = penY >= area.top && penY <= area.bottom - m_cellHeight;
         const bool fits = fitsAcross && fitsDown;
         // Rows above or below the box are a list scrolled past them; a glyph beside it is cut.
         if (!fitsAcross && fitsDown && glyph.width > 0 && !glyph.runs.empty()) cut = true;
-        if (fits && measure && !glyph.runs.empty())
-            for (int row = 0; row < m_cellHeight; ++row)
-                for (int column = 0; column + 1 < glyph.width; ++column) {
-                    uint32_t under = 0;
-                    std::memcpy(&under, pixels + static_cast<ptrdiff_t>(penY + row) * pitch +
-                                            static_cast<ptrdiff_t>(penX + column) * 4, 4);
-                    if (clearShowsThrough && under == g_clearPixel) continue;
-                    underLight += RelativeLuminance(under);
-                    ++underCount;
-                }
         if (fits && glyph.width > 0) {
             int column = 0;
             int row = 0;
@@ -481,10 +565,8 @@ int CFont::DrawText(const char* text, int x, int y, const SImageRect* clip, CIma
             penX = x;
             penY += m_cellHeight;
         } else if (step.kind == STextStep::kStartColour) {
-            closeStretch();
             colour = startColour;
         } else if (step.kind == STextStep::kColour) {
-            closeStretch();
             colour = CVideo::MapColour(step.red, step.green, step.blue);
         } else if (const Glyph* glyph = m_glyphs[step.character].get()) {
             drawGlyph(*glyph);
@@ -493,8 +575,7 @@ int CFont::DrawText(const char* text, int x, int y, const SImageRect* clip, CIma
     }
     image->Unlock();
     if (cut && g_cutsOnPurpose == 0) NoteCutText(text, *this, area);
-    closeStretch();
-    if (leastRatio < kLeastTextContrast) NoteFaintText(text, leastRatio);
+    if (leastRatio < kLeastTextContrast) NoteFaintText(text, leastRatio, x, y);
     return penX;
 }
 

@@ -29,7 +29,8 @@ double ContrastRatio(double luminance, double otherLuminance);
 // The contrast of the texts drawn into 32-bit pictures is measured only while the checks are on
 // (it reads the pixels under every glyph).
 void SetTextChecks(bool on);
-// The texts drawn with too little contrast since the last call, each once with its ratio.
+// The texts drawn with too little contrast since the last call, each once with where it begins
+// and its ratio: "\"text\" at x,y (contrast r)".
 std::vector<std::string> TakeFaintTexts();
 
 // While the checks are on, the font notes where each text's glyphs land in 32-bit pictures.

@@ -185,6 +185,7 @@ TEST_F(FontTest, TextsWithTooLittleContrastAreNotedWhileTheChecksAreOn) {
         uint32_t under;
         bool faint;
         const char* text = "Aa";
+        bool shadowed = false;
     };
     const Case cases[] = {
         {Argb(255, 255, 255), Argb(0, 0, 0), false},       // 21:1
@@ -197,23 +198,69 @@ TEST_F(FontTest, TextsWithTooLittleContrastAreNotedWhileTheChecksAreOn) {
         {Argb(0, 0, 0), Argb(0, 0, 0), false, "\xA7WAa"},        // white drawn on black
         {Argb(0, 0, 0), Argb(255, 255, 255), true, "Aa\xA7WAa"},  // the white half on white
         {Argb(255, 255, 255), Argb(255, 255, 255), false, "\xA7ZAa"},
+        // A shadow leaves the strokes on the ground: light text on a light ground stays faint.
+        {Argb(255, 255, 255), Argb(196, 186, 160), true, "Aa", true},
+        {Argb(255, 255, 255), Argb(40, 30, 20), false, "Aa", true},
+        {Argb(0, 0, 0), Argb(120, 120, 120), false, "Aa", true},
+        {Argb(0, 0, 0), Argb(40, 40, 40), true, "Aa", true},
     };
     SetTextChecks(true);
     TakeFaintTexts();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.ink << " on " << c.under);
         FillBack(c.under);
-        m_font.DrawLeft(c.text, 0, 0, g_backBuffer, c.ink, nullptr);
+        if (c.shadowed)
+            m_font.DrawLeftShadowed(c.text, 0, 0, g_backBuffer, c.ink, nullptr);
+        else
+            m_font.DrawLeft(c.text, 0, 0, g_backBuffer, c.ink, nullptr);
         const std::vector<std::string> faint = TakeFaintTexts();
-        EXPECT_EQ(!faint.empty(), c.faint);
+        EXPECT_EQ(!faint.empty(), c.faint) << c.text << (c.shadowed ? " shadowed" : "");
         if (!faint.empty()) {
-            EXPECT_NE(faint[0].find("contrast "), std::string::npos) << faint[0];
+            EXPECT_NE(faint[0].find("\" at 0,0 (contrast "), std::string::npos) << faint[0];
         }
     }
     SetTextChecks(false);
     FillBack(Argb(196, 186, 160));
     m_font.DrawLeft("Aa", 0, 0, g_backBuffer, m_white, nullptr);
     EXPECT_TRUE(TakeFaintTexts().empty()) << "measured with the checks off";
+}
+
+// Each glyph is judged on the ground around its own strokes: black text running from a white
+// ground onto a black one is faint where it lies on the black, although the ground's average
+// light would carry it; a shadowed text is judged alike.
+TEST_F(FontTest, GlyphsOverADarkPartOfTheGroundAreFaintWhateverTheRestIsLike) {
+    // "AaAa" spans x 0 to 14 (4 + 3 + 4 + 3 columns) on rows 0 to 3.
+    auto groundSplitAt = [](int x, uint32_t left, uint32_t right) {
+        uint8_t* pixels = g_backBuffer->Lock();
+        for (int row = 0; row < g_backBuffer->GetHeight(); ++row)
+            for (int column = 0; column < g_backBuffer->GetWidth(); ++column) {
+                const uint32_t value = column < x ? left : right;
+                std::memcpy(pixels + static_cast<ptrdiff_t>(row) * g_backBuffer->GetPitch() + column * 4, &value, 4);
+            }
+        g_backBuffer->Unlock();
+    };
+    struct Case {
+        int split;  // the first column of the black ground
+        bool shadowed;
+        bool faint;
+    };
+    const Case cases[] = {
+        {7, false, true},    // the second "Aa" on black
+        {7, true, true},
+        {40, false, false},  // all on white
+    };
+    SetTextChecks(true);
+    TakeFaintTexts();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "black from x " << c.split << (c.shadowed ? ", shadowed" : ""));
+        groundSplitAt(c.split, Argb(255, 255, 255), Argb(0, 0, 0));
+        if (c.shadowed)
+            m_font.DrawLeftShadowed("AaAa", 0, 0, g_backBuffer, Argb(0, 0, 0), nullptr);
+        else
+            m_font.DrawLeft("AaAa", 0, 0, g_backBuffer, Argb(0, 0, 0), nullptr);
+        EXPECT_EQ(!TakeFaintTexts().empty(), c.faint);
+    }
+    SetTextChecks(false);
 }
 
 // A picture's clear pixels show whatever it is later put on: a caption drawn on them is not
