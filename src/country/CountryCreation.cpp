@@ -8,6 +8,7 @@
 #include "country/CountryKinds.h"
 #include "country/diplomacy/Diplomacy.h"
 #include "country/politics/DomesticPolicy.h"
+#include "country/politics/MinisterReplacement.h"
 #include "country/CountryTagTable.h"
 #include "country/diplomacy/Treaty.h"
 #include "combat/Combat.h"
