@@ -469,7 +469,8 @@ public:
             std::fprintf(stderr,
                          "trace %s %s: money %.1f (%+.2f) = income %.2f - expenses %.2f %+.2f trade %+.2f other; "
                          "consumer %.3f need %.3f (goods %.2f, salaries %.2f), production %.3f, supplies %.3f "
-                         "(stock %.0f), metal %.0f, IC %d, dissent %.1f\n",
+                         "(stock %.0f), metal %.0f, energy %.0f, rare %.0f, IC %d (base %.1f of works %.1f, "
+                         "efficiency %+.1f, occupied %+.1f, resource cut %+.0f; %zu provinces held), dissent %.1f\n",
                          Tag(id).c_str(), DateText(GetCurrentDate()).c_str(), static_cast<double>(country->money),
                          static_cast<double>(change), static_cast<double>(income), static_cast<double>(expenses),
                          static_cast<double>(trade), static_cast<double>(other), static_cast<double>(country->consumer),
@@ -478,7 +479,12 @@ public:
                                              (country->dissent == 0.0f ? 1.0f : 2.0f * country->expense_consumer_need)),
                          static_cast<double>(country->GetMilitarySalaries()), static_cast<double>(country->production),
                          static_cast<double>(country->supply), static_cast<double>(country->supplies),
-                         static_cast<double>(country->metal), country->ic, static_cast<double>(country->dissent));
+                         static_cast<double>(country->metal), static_cast<double>(country->energy),
+                         static_cast<double>(country->rare_materials), country->ic,
+                         static_cast<double>(country->icBase), static_cast<double>(country->icTotalBase),
+                         static_cast<double>(country->icEfficiency), static_cast<double>(country->icOccupied),
+                         static_cast<double>(country->icResource), country->controlledprovinces.size(),
+                         static_cast<double>(country->dissent));
             if (GetCurrentDate().GetDay() == 0) Treaties(id);
             before = country->money;
         }

@@ -9,6 +9,8 @@
 #include "military/UnitEvents.h"
 #include "events/servers/ServerEvents.h"
 
+#include <utility>
+
 namespace {
 
 using namespace front_world;
@@ -586,6 +588,79 @@ TEST_F(FrontBattleTest, AnAttackFromAProvinceUnderHeavyAttackBreaksOffAtHalfTheR
     }
     EXPECT_GT(breaks, 0) << "the table reaches half the threshold";
     EXPECT_GT(holds, 0) << "the table stays below it";
+}
+
+// A retreat or a halt can end a battle whose capture redraws the fronts at once, taking this
+// front's records (or the whole front) while its battle walk still runs. The first order the walk
+// gives sets off here what that capture does; the walk must finish without the records.
+TEST_F(FrontBattleTest, TheBattleWalkFinishesWhenAnOrderItGivesTakesTheFrontsRecords) {
+    enum class Fight { kDefence, kWornAttack, kFailingAttack };
+    struct Case {
+        const char* name;
+        Fight fight;
+        bool wholeFront;  // the front is dissolved, else only province 3 leaves it
+    };
+    const Case cases[] = {
+        {"a defender's retreat takes its province", Fight::kDefence, false},
+        {"a defender's retreat dissolves the front", Fight::kDefence, true},
+        {"a worn attacker's halt dissolves the front", Fight::kWornAttack, true},
+        {"a failing attack's halt dissolves the front", Fight::kFailingAttack, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFront& front = MakeFront({3, 9});
+        CVQUnit& ours = AddArmy(kFirst, 3, 1);
+        ASSERT_TRUE(front.ReceiveArmy(&ours));
+        ++g_nextDynamicId.id;
+        CVQCombat* battle = (*m_map)[c.fight == Fight::kDefence ? 3 : 4].StartCombat(GetCurrentDate(), kBattleLand,
+                                                                                     g_nextDynamicId);
+        ASSERT_NE(battle, nullptr);
+        if (c.fight == Fight::kDefence) {
+            CVQUnit& enemy = AddArmy(kSecond, 4, 30);
+            enemy.m_prevprov = 4;
+            battle->GetDefenders().JoinUnit(&ours, false);
+            ours.OnCombatStarted(battle, 0);
+            battle->GetAttackers().JoinUnit(&enemy, true);
+            enemy.OnCombatStarted(battle, 1);
+        } else {
+            // Our one division attacks three behind the fort of 4, worn below a fifth of its
+            // organisation or below half of it.
+            CVQUnit& guard = AddArmy(kSecond, 4, 3);
+            for (auto& division : ours.m_divisions)
+                division->m_organisation = c.fight == Fight::kWornAttack ? 6.0f : 24.0f;
+            ours.m_prevprov = 3;
+            battle->GetDefenders().JoinUnit(&guard, false);
+            guard.OnCombatStarted(battle, 0);
+            battle->GetAttackers().JoinUnit(&ours, true);
+            ours.OnCombatStarted(battle, 1);
+        }
+        front.Evaluate();
+        ASSERT_FALSE(front.GetEnemyRecords().IsEmpty());
+        m_moves->orders.clear();
+        bool fired = false;
+        m_moves->onOrder = [&](int, int) {
+            if (std::exchange(fired, true)) return;
+            if (c.wholeFront)
+                King(kFirst).UpdateFronts();  // no allied group here: the front is dissolved
+            else
+                front.RemoveProvince(3);
+        };
+        front.ConductBattles();
+        m_moves->onOrder = nullptr;
+
+        EXPECT_TRUE(fired) << "the walk gave no order";
+        const int to = m_moves->LastOrderFor(ours);
+        if (c.fight == Fight::kDefence)
+            EXPECT_TRUE(to == 2 || to == 9) << "retreat to " << to;
+        else
+            EXPECT_EQ(to, 3) << "a halt is an order to stay";
+        EXPECT_EQ(front.FindProvince(3), nullptr);
+        if (c.wholeFront) {
+            EXPECT_TRUE(front.GetProvinces().IsEmpty());
+            EXPECT_TRUE(front.GetEnemyRecords().IsEmpty());
+        }
+        EndCase({&front});
+    }
 }
 
 }  // namespace

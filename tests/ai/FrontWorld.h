@@ -17,6 +17,8 @@
 #include "military/Unit.h"
 #include "world/Building.h"
 
+#include <functional>
+
 namespace front_world {
 
 using namespace ai_world;
@@ -28,6 +30,7 @@ public:
         if (event->GetType() != _CVQEVT_UNITMOVE_ADD_DEST_) return CVQUnitServer::HandleEvent(event);
         const auto order = DecodeEvent<CVQUnitMoveAddDestEventData>(*event);
         orders.emplace_back(order.unit.id, order.province);
+        if (onOrder) onOrder(order.unit.id, order.province);
         return 3;
     }
     // The last province the unit was ordered to; 0 when none.
@@ -38,6 +41,8 @@ public:
         return last;
     }
     std::vector<std::pair<int, int>> orders;
+    // Runs after each order is noted: what the order's arrival would set off in a whole game.
+    std::function<void(int unit, int province)> onOrder;
 };
 
 class CFrontWorldTest : public CAIWorldTest {

@@ -10,6 +10,7 @@
 #include "events/net/Peer2Peer.h"
 #include "country/CountryKinds.h"
 #include "persistence/VersionRecord.h"
+#include "world/Building.h"
 #include "world/GameMap.h"
 
 #include <algorithm>
@@ -19,6 +20,35 @@
 #include <string_view>
 
 namespace {
+
+// The sample world as it loads: every country may build what a country of 1936 could (industry,
+// forts, flak, infrastructure, air and naval bases), and what research brings (radar, reactors,
+// rocket sites, synthetic plants) waits for it; without the permissions the Build rows are grey.
+TEST_F(SaveRoundTripTest, EveryCountryOfTheSampleWorldMayBuildWhatA1936CountryCould) {
+    StartGame("scenarios\\1936.vqg");
+    const struct {
+        int type;
+        bool allowed;
+    } kBuildings[] = {{kBuildingTypeIndustry, true},     {kBuildingTypeCoastalFort, true},
+                      {kBuildingTypeLandFort, true},     {kBuildingTypeAntiAir, true},
+                      {kBuildingTypeInfrastructure, true}, {kBuildingTypeAirBase, true},
+                      {kBuildingTypeNavalBase, true},    {kBuildingTypeRadar, false},
+                      {kBuildingTypeNuclearReactor, false}, {kBuildingTypeRocketTest, false},
+                      {kBuildingTypeSyntheticOil, false}, {kBuildingTypeSyntheticRares, false},
+                      {kBuildingTypeNuclearPower, false}};
+    std::string wanted;
+    for (const auto& building : kBuildings) wanted += building.allowed ? '1' : '0';
+    int countries = 0;
+    for (int id = 1; id < kCountryCount; ++id) {
+        const CVQCountry* country = GetCountry(id);
+        if (!country || country->ownedprovinces.empty() || id == kRebelCountry) continue;
+        ++countries;
+        std::string allowed;
+        for (const auto& building : kBuildings) allowed += country->allowed_buildings[building.type] ? '1' : '0';
+        EXPECT_EQ(allowed, wanted) << CountryTagFromId(id);
+    }
+    EXPECT_GE(countries, 70) << "the sample world's countries did not load";
+}
 
 // Saving a loaded game and loading that save gives the same file again, on the sample scenario
 // and on one of our own: another start date, a pooled leader, a seated and a waiting minister,

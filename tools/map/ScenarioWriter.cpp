@@ -120,6 +120,10 @@ constexpr const char* kMissions[] = {
     "convoy_air_raiding", "air_supply",      "convoy_raiding",     "asw",                   "amphibious_assault",
     "naval_port_strike",  "naval_airbase_strike"};
 
+// What any country of 1936 could build; reactors, rocket sites, radar and synthetic plants come
+// with research.
+constexpr const char* kBuildings1936[] = {"ic", "coastal_fort", "land_fort", "flak", "infrastructure", "air_base", "naval_base"};
+
 }  // namespace
 
 void WriteScenarioCountries(const std::string& worldFolder, const std::string& outFolder, const std::string& dataFolder) {
@@ -145,6 +149,9 @@ void WriteScenarioCountries(const std::string& worldFolder, const std::string& o
         out << "country = {\n\ttag = " << tag << "\n\tcapital = " << capitalId << "\n";
         for (const auto& [key, amount] : Stocks(t)) out << "\t" << key << " = " << amount << "\n";
         for (const char* mission : kMissions) out << "\t" << mission << " = yes\n";
+        out << "\tallowed_buildings = {";
+        for (const char* building : kBuildings1936) out << " " << building << " = yes";
+        out << " }\n";
         WriteIdList(out, "ownedprovinces", ids);
         const auto held = controlled.find(tag);
         WriteIdList(out, "controlledprovinces", held != controlled.end() ? held->second : ids);

@@ -202,25 +202,31 @@ void CFront::ConductBattles() {
     const QAVFrontPrefs& prefs = GetPrefs();
     const int self = m_country->GetIndex();
 
-    // Our attacks in progress: halt the ones that go badly.
-    for (CFrontProvince* enemy : LiveEntries(m_enemyRecords)) {
-        const CProvince* p = GetProvince(enemy->province);
+    // Our attacks in progress: halt the ones that go badly. A halt can end a battle, and the end
+    // can hand a province over and redraw the fronts, stopping this one with its records: each
+    // record is looked up again by its province after a halt.
+    std::vector<int> targets;
+    for (const CFrontProvince* enemy : LiveEntries(m_enemyRecords)) targets.push_back(enemy->province);
+    for (const int id : targets) {
+        CFrontProvince* enemy = FindEnemyRecord(id);
+        const CProvince* p = enemy ? GetProvince(id) : nullptr;
         if (!p || !p->HasActiveCombat()) continue;
         std::vector<int> directions;
         CollectBattleAttackers(*enemy, &directions);
+        if (FindEnemyRecord(id) != enemy) continue;
         if (AverageOrganisationRatio(enemy->attackers) < 0.5f) {
             const float spread = 1.0f - (static_cast<float>(directions.size()) - 1.0f) / 10.0f;
             const float odds = ComputeOdds(enemy->GetAttackerStrength(kFrontSideAttack),
                                            enemy->GetDefenderStrength(kFrontSideDefence) * spread, *p);
             if (odds <= prefs.withdraw_odds)
-                ForEachLiveEntry(enemy->attackers, [&](CVQUnit* unit) {
+                for (CVQUnit* unit : LiveEntries(enemy->attackers)) {
                     // An earlier halt may have ended a battle and with it another unit of the list.
-                    if (!CVQUnit::IsLiveUnit(unit)) return;
+                    if (!CVQUnit::IsLiveUnit(unit)) continue;
                     const CVQCountry* controller = unit->GetControllingCountry();
                     if (controller && controller->IsAI()) unit->HaltInPlace();
-                });
+                }
         }
-        enemy->attackers.RemoveAll();
+        if (FindEnemyRecord(id) == enemy) enemy->attackers.RemoveAll();
     }
 
     // Our defence.
@@ -275,13 +281,20 @@ void CFront::ConductBattles() {
         const bool breakOff = enemyOdds >= 0.5f * threshold || organisation <= 15.0f;
         if (record->exposed) {
             retreat = true;
-            for (CFrontProvince* q : LiveEntries(record->neighbours)) {
-                const CProvince* qp = GetProvince(q->province);
+            // The worn attackers of a neighbour are halted, which may take records of the front
+            // with them: a neighbour whose record is gone is passed over.
+            std::vector<int> beside;
+            for (const CFrontProvince* q : LiveEntries(record->neighbours)) beside.push_back(q->province);
+            for (const int qid : beside) {
+                CFrontProvince* q = FindProvince(qid);
+                if (!q) continue;
+                const CProvince* qp = GetProvince(qid);
                 if (!qp || !qp->HasActiveCombat()) {
                     retreat = false;
                     continue;
                 }
                 CollectBattleAttackers(*q, nullptr);
+                if (FindProvince(qid) != q) continue;
                 retreat = ComputeOdds(q->GetAttackerStrength(kFrontSideAttack), q->GetDefenderStrength(kFrontSideAttack),
                                       *qp) > 1.5f;
                 q->attackers.RemoveAll();
