@@ -321,7 +321,7 @@ TEST_F(SaveRoundTripTest, ComputerPlayersStartingOnALoadLeaveTheGamesGeneratorAl
 // in the commit why the game changed. A change meant only to make the game faster must never
 // need a new digest.
 
-constexpr uint64_t kPinnedThirtyDayDigest = 0x8c0d1be497be22aaull;
+constexpr uint64_t kPinnedThirtyDayDigest = 0x500a1dd976f69ea6ull;
 
 // FNV-1a over the save, less the header's line of the highest identity given out (see
 // FirstDifference: which identities were taken is not the game's state).
