@@ -178,6 +178,8 @@ public:
     // when there is none.
     float DistanceToStagingPort(const CProvince* target) const;
     const std::vector<CProvince*>& GetStrategyProvinces() const { return m_strategyProvinces; }
+    // A loaded game's: the remembered invasion targets out of range, in the order they were found.
+    void RestoreStrategyProvinces(std::vector<CProvince*> provinces) { m_strategyProvinces = std::move(provinces); }
     // Refills the controlled units (other countries' armies this country commands) and the
     // division counts.
     void UpdateControlledUnits();

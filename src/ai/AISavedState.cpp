@@ -2,6 +2,7 @@
 
 #include "ai/AIKing.h"
 #include "ai/AISubscriber.h"
+#include "ai/AgentSavedParts.h"
 #include "ai/AdmiralSavedState.h"
 #include "ai/FrontSavedState.h"
 #include "ai/GarrisonSavedState.h"
@@ -10,6 +11,7 @@
 #include "ai/AirMarshalSavedState.h"
 #include "ai/ForeignMinisterSavedState.h"
 #include "ai/RequestSavedState.h"
+#include "ai/TraderSavedState.h"
 #include "ai/TransportSavedState.h"
 #include "ai/operations/Admiral.h"
 #include "ai/operations/AirMarshal.h"
@@ -75,11 +77,14 @@ struct SSavedState {
     STransportSaved transport;
     SHolderSaved holders;
     SGarrisonSaved garrison;
+    STraderSaved trader;
     // The king's pools and the countries it prepares war against, in the order they were added.
     bool poolsGiven = false;
     float money = 0.0f;
     float manpower = 0.0f;
     std::vector<std::pair<int, float>> warPreparation;
+    // The invasion targets the king found out of range, which it looks at again only now and then.
+    std::vector<int> strategyProvinces;
     // Whether the air marshal had had its first tick, which only waits an hour.
     bool airMarshalTicked = false;
     // The units of the country no agent held.
@@ -271,6 +276,11 @@ CLSList* WriteComputerPlayerState(CVQCountry& country) {
         entry->Add(Pair("weight", new CLFloat(king.GetWarPreparationWeight(target))));
         list->Add(Pair("warpreparation", entry));
     }
+    if (!king.GetStrategyProvinces().empty()) {
+        std::vector<int> provinces;
+        for (const CProvince* province : king.GetStrategyProvinces()) provinces.push_back(province->GetIndex());
+        list->Add(Pair("strategy", SavedNumberList(provinces)));
+    }
     std::vector<std::pair<int, CAIAgent*>> agents;
     for (const auto& [key, agent] : KnownAgents(king)) agents.emplace_back(agent->GetID().id, agent);
     // By identity, which a load gives back, not by the order the agents were made in.
@@ -296,6 +306,7 @@ CLSList* WriteComputerPlayerState(CVQCountry& country) {
     CTransportSavedState::Write(king, *list);
     CHolderSavedState::Write(king, *list);
     CGarrisonSavedState::Write(king, *list);
+    CTraderSavedState::Write(king, *list);
     for (auto* node = country.GetUnitList().GetHeadNode(); node; node = node->next) {
         const CVQUnit* unit = node->removed ? nullptr : node->value;
         if (!unit || !CVQUnit::IsLiveUnit(unit) || unit->m_deleted || CAIAgent::IsLiveAgent(unit->m_agent)) continue;
@@ -331,6 +342,10 @@ void ReadComputerPlayerState(CScriptReader& reader, CVQCountry& country) {
         } else if (EqualNoCase(key, "warpreparation")) {
             if (!value.Is(kTokenOpenBrace)) reader.Fail("No left curly");
             ReadWarPreparation(reader, *state);
+        } else if (EqualNoCase(key, "strategy")) {
+            ReadSavedNumbers(reader, state->strategyProvinces);
+            for (int province : state->strategyProvinces)
+                if (province < 1 || province >= g_provinceCount) reader.Fail("Computer player strategy : no such province");
         } else if (EqualNoCase(key, "airmarshalticked")) {
             if (!value.Is(kKeywordYes) && !value.Is(kKeywordNo)) reader.Fail("Computer players : yes or no");
             state->airMarshalTicked = value.Is(kKeywordYes);
@@ -368,6 +383,9 @@ void ReadComputerPlayerState(CScriptReader& reader, CVQCountry& country) {
             CHolderSavedState::ReadGarrisonArmy(reader, state->holders);
         } else if (EqualNoCase(key, "capitalempty")) {
             CGarrisonSavedState::ReadCapitalEmpty(reader, state->garrison);
+        } else if (EqualNoCase(key, "trader")) {
+            if (!value.Is(kTokenOpenBrace)) reader.Fail("No left curly");
+            CTraderSavedState::Read(reader, state->trader);
         } else if (EqualNoCase(key, "transport") || EqualNoCase(key, "seaplan")) {
             if (!value.Is(kTokenOpenBrace)) reader.Fail("No left curly");
             if (EqualNoCase(key, "transport")) CTransportSavedState::ReadMinister(reader, state->transport);
@@ -396,10 +414,16 @@ bool ResumeComputerPlayerState(CAIKing& king) {
     if (state->poolsGiven) {
         // The pools start empty; nothing is added when the saved pool is empty too.
         if (const float money = state->money - king.GetMoney(); money != 0.0f) king.AddMoney(money);
-        if (const float manpower = state->manpower - king.GetManpower(); manpower != 0.0f) king.AddManpower(manpower);
+        // The pool may hold more men than the country has left (the country's are spent after the
+        // pool took them): it comes back whole, not held to the country's as new men are.
+        if (const float manpower = state->manpower - king.GetManpower(); manpower != 0.0f) king.SpendManpower(-manpower);
         for (int target : king.GetWarPreparationTargets()) king.RemoveWarPreparation(target);
         for (const auto& [target, weight] : state->warPreparation) king.SetWarPreparation(target, weight);
     }
+    std::vector<CProvince*> strategy;
+    for (int id : state->strategyProvinces)
+        if (CProvince* province = GetProvince(id)) strategy.push_back(province);
+    king.RestoreStrategyProvinces(std::move(strategy));
     // The admiral's roles and plans, once the agents have their identities back: its plans take
     // theirs below the saved last one.
     if (CAIAirMarshal* marshal = king.GetAirMarshal(); state->airMarshalTicked && marshal && CAIAgent::IsLiveAgent(marshal))
@@ -448,6 +472,7 @@ bool ResumeComputerPlayerState(CAIKing& king) {
     CTransportSavedState::Resume(king, state->transport);
     CHolderSavedState::Resume(king, state->holders);
     CGarrisonSavedState::Resume(king, state->garrison);
+    CTraderSavedState::Resume(king, state->trader);
     if (state->requests.given || state->poolsGiven) CRequestSavedState::Resume(king, state->requests);
     // The plans hear first, the one started last first: each joins the head of its lists when
     // it starts, which is when it is made and numbered. The load starts them country by country,

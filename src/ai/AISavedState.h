@@ -8,10 +8,12 @@
 //       money = 0.0000  manpower = 0.0000               (the king's pools)
 //       airmarshalticked = yes                          (the air marshal's first tick is behind it)
 //       warpreparation = { country = 12 weight = 1.5 }  (in the order the king added them)
+//       strategy = { 1204 1187 }                        (invasion targets out of range, as found)
 //       agent = { type = "King" id = 448 tick = { hours = 16727473 argument = 0 } }
 //       admiral = { ... }                               (AdmiralSavedState.h)
 //       unheld = { type = 4712 id = 513 }               (a unit no agent holds)
 //       kingarmy = { ... }  garrisonarmy = { ... }      (HolderSavedState.h)
+//       trader = { ... }                                (TraderSavedState.h)
 //   }
 // A general's entry adds "place", the lowest province of its area.
 #pragma once

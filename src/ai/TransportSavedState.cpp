@@ -103,13 +103,20 @@ void CTransportSavedState::Write(CAIKing& king, CLSList& block) {
         AddSavedUnits(*list, "escort", minister->m_escorts);
         block.Add(Pair("transport", list));
     }
-    // The sea transports by identity, which a load gives back.
+    // The sea transports by identity, which a load gives back; in the order of their identities,
+    // as the identity map keeps none and a load must save the same file again.
+    std::vector<std::pair<int32_t, CAITransportPlan*>> plans;
     for (const auto& [id, holder] : g_identityMap) {
         if (id.type != kIdTypeAIAgent) continue;
         auto* plan = dynamic_cast<CAITransportPlan*>(holder);
         if (!plan || plan->GetKing() != &king || !plan->IsActive() || plan->IsCancelled() || plan->IsFinished()) continue;
         CAIAgent* owner = plan->GetOwner();
         if (!owner || !CAIAgent::IsLiveAgent(owner)) continue;
+        plans.emplace_back(id.id, plan);
+    }
+    std::sort(plans.begin(), plans.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [id, plan] : plans) {
+        CAIAgent* owner = plan->GetOwner();
         auto* entry = new CLSList;
         entry->Add(Pair("owner", new CLInteger(owner->GetID().id)));
         entry->Add(Pair("id", new CLInteger(plan->GetID().id)));

@@ -24,6 +24,8 @@
 #include "world/Path.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -155,7 +157,17 @@ int CVQCountry::OnGameStarted(CVQEvent* event) {
     UpdateMilitaryStrength();
     SetUpUnitsAtStart(newScenario);
     CVQUnitList::RefreshCounterFlagsOf(m_units);
-    UpgradeDivisions(false);
+    {
+        // A saved game holds the upkeep needs its last day turn found: they stand, as in play,
+        // until the next day. What an older save's day block lacks was left NaN and is worked out.
+        float* needs[] = {&repairNeed, &reinforcementNeed, &reinforcementManpowerNeed, &upgradeNeed};
+        float saved[std::size(needs)];
+        for (size_t i = 0; i < std::size(needs); ++i) saved[i] = *needs[i];
+        UpgradeDivisions(false);
+        if (!newScenario)
+            for (size_t i = 0; i < std::size(needs); ++i)
+                if (!std::isnan(saved[i])) *needs[i] = saved[i];
+    }
     ForwardUnhandledEvent(event);
     if (newScenario) std::fill(std::begin(monthlyFactors), std::end(monthlyFactors), 1.0f);
     StartAI();

@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -286,6 +287,21 @@ constexpr STodayFlows kTodayUsage[] = {
     {"supplies_used", &CVQCountry::supplyUsage, 0.0f},
 };
 
+// The upkeep needs the day turn found before it reinforced, upgraded and repaired: the armament
+// minister budgets from them until the next day turn, and a loaded game's start would otherwise
+// work them out from the strengths and damage the day's hours have changed since.
+constexpr STodayFlows kTodayNeeds[] = {
+    {"repair", &CVQCountry::repairNeed},
+    {"reinforcement", &CVQCountry::reinforcementNeed},
+    {"reinforcement_manpower", &CVQCountry::reinforcementManpowerNeed},
+    {"upgrade", &CVQCountry::upgradeNeed},
+};
+
+bool NeedsAreZero(const CVQCountry& country) {
+    return std::all_of(std::begin(kTodayNeeds), std::end(kTodayNeeds),
+                       [&](const STodayFlows& need) { return country.*need.field == 0.0f; });
+}
+
 bool AllZero(const float* values) {
     return std::all_of(values, values + kResourceCount, [](float v) { return v == 0.0f; });
 }
@@ -303,7 +319,9 @@ CLSList* TodayToScript(const CVQCountry& country) {
     };
     const bool rowsZero = std::all_of(std::begin(kTodayRows), std::end(kTodayRows),
                                       [&](const STodayRow& row) { return AllZero(country.*row.row); });
-    if (country.ic == 0 && country.dailySupplyUse == 0.0f && rowsZero && UsageIsZero(country)) return nullptr;
+    if (country.ic == 0 && country.dailySupplyUse == 0.0f && rowsZero && UsageIsZero(country) &&
+        NeedsAreZero(country))
+        return nullptr;
     auto* list = new CLSList;
     list->Add(Pair("ic", new CLInteger(country.ic)));
     list->Add(Pair("supply_use", new CLFloat(country.dailySupplyUse)));
@@ -316,6 +334,10 @@ CLSList* TodayToScript(const CVQCountry& country) {
         for (const STodayFlows& flow : kTodayUsage) usage->Add(Pair(flow.key, new CLFloat(country.*flow.field)));
         list->Add(Pair("usage", usage));
     }
+    // Always with the block: a block without them is an older save's, whose start works them out.
+    auto* needs = new CLSList;
+    for (const STodayFlows& need : kTodayNeeds) needs->Add(Pair(need.key, new CLFloat(country.*need.field)));
+    list->Add(Pair("needs", needs));
     return list;
 }
 
@@ -335,8 +357,26 @@ void ReadTodayUsage(CScriptReader& reader, CVQCountry& country) {
     }
 }
 
+// A need a block of the day does not hold is left NaN: the loaded game's start works it out.
+void ReadTodayNeeds(CScriptReader& reader, CVQCountry& country) {
+    while (reader.NextPair()) {
+        const char* key = reader.GetKey().GetText();
+        const bool block = reader.GetValue().Is(kTokenOpenBrace);
+        const auto need = std::find_if(std::begin(kTodayNeeds), std::end(kTodayNeeds),
+                                       [&](const STodayFlows& f) { return EqualNoCase(key, f.key); });
+        if (need != std::end(kTodayNeeds) && !block) {
+            float value = 0.0f;
+            if (reader.ReadNumberInRange(value, -FLT_MAX, FLT_MAX)) country.*need->field = value;
+        } else {
+            ReportParsingErrorAtToken("An unknown key in the day's upkeep needs:", key, reader.GetStream());
+        }
+        if (block) reader.SkipBlock();
+    }
+}
+
 void ReadToday(CScriptReader& reader, CVQCountry& country) {
     if (!reader.GetValue().Is(kTokenOpenBrace)) return;
+    for (const STodayFlows& need : kTodayNeeds) country.*need.field = std::numeric_limits<float>::quiet_NaN();
     while (reader.NextPair()) {
         const char* key = reader.GetKey().GetText();
         const bool block = reader.GetValue().Is(kTokenOpenBrace);
@@ -351,6 +391,9 @@ void ReadToday(CScriptReader& reader, CVQCountry& country) {
             continue;
         } else if (EqualNoCase(key, "usage") && block) {
             ReadTodayUsage(reader, country);
+            continue;
+        } else if (EqualNoCase(key, "needs") && block) {
+            ReadTodayNeeds(reader, country);
             continue;
         } else {
             ReportParsingErrorAtToken("An unknown key in the day's figures:", key, reader.GetStream());

@@ -14,6 +14,7 @@
 #include "ai/operations/General.h"
 #include "ai/operations/TransportMinister.h"
 #include "ai/operations/TransportPlan.h"
+#include "ai/ministers/AITraderMinister.h"
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
 #include "events/VQEvent.h"
@@ -332,6 +333,85 @@ TEST_F(SaveRoundTripTest, SeaTransportsComeBackWithALoad) {
     for (int hour = 0; hour < 24 && !has("stop "); ++hour) PlayHours(1);
     ASSERT_TRUE(has("stop ")) << TransportText(*england);
     roundTrip("the army waiting at its stop");
+}
+
+// A computer player's transport fleet that took a capital ship since its king first sorted it (the
+// first sorting sends warships beyond its escorts to a fleet of their own) comes back from a load
+// as saved: the king's start on a loaded game neither splits it again nor cancels its orders.
+TEST_F(SaveRoundTripTest, ATransportFleetComesBackFromALoadAsSaved) {
+    constexpr int kLightCruiserType = 22, kDestroyerType = 25;
+    SSessionMapView mapView;
+    StartGame("scenarios\\1936.vqg");
+    PlayHours(2);
+    const auto naval = [](const CVQUnit* unit) { return unit && !unit->IsArmy() && !unit->IsAir(); };
+    const auto capitalShip = [](const CDivision& d) {
+        return d.m_type != kDivisionTransport && d.m_type != kLightCruiserType && d.m_type != kDestroyerType;
+    };
+    CVQUnit* fleet = nullptr;
+    CVQUnit* warships = nullptr;
+    for (CVQCountry* country : g_countries) {
+        const auto* computer = dynamic_cast<CVQAI*>(country);
+        if (!computer || !computer->king || !computer->king->IsActive()) continue;
+        fleet = warships = nullptr;
+        for (auto* node = country->GetUnitList().GetHeadNode(); node; node = node->next) {
+            CVQUnit* unit = node->removed ? nullptr : node->value;
+            if (!naval(unit)) continue;
+            if (!fleet && unit->CountTransports() > 0)
+                fleet = unit;
+            else if (!warships && unit->m_divisions.size() > 1 &&
+                     std::any_of(unit->m_divisions.begin(), unit->m_divisions.end(),
+                                 [&](const auto& d) { return capitalShip(*d); }))
+                warships = unit;
+        }
+        if (fleet && warships) break;
+    }
+    ASSERT_TRUE(fleet && warships) << "no computer player has a transport fleet and a fleet of capital ships";
+    const auto ship = std::find_if(warships->m_divisions.begin(), warships->m_divisions.end(),
+                                   [&](const auto& d) { return capitalShip(*d); });
+    std::unique_ptr<CDivision> moved = warships->TakeDivision(ship->get());
+    ASSERT_NE(moved, nullptr);
+    moved->m_location = fleet->GetLocation();
+    fleet->AddDivision(std::move(moved));
+    const std::string saved = SaveBytes("scenarios\\save games\\f.vqg");
+    StartGame("scenarios\\save games\\f.vqg");
+    EXPECT_EQ(FirstDifference(saved, SaveBytes("scenarios\\save games\\f.vqg")), "");
+}
+
+// What a computer player remembers beside its agents' plans comes back whole with a load: the
+// king's manpower pool though it holds more men than its country has left (the country spends its
+// own after the pool took them), the invasion targets it found out of range (which it looks at
+// again only now and then), and the trade minister's wish to trade and the partners it passes
+// over since they refused (a load that forgot them offered to the same partner again at once).
+TEST_F(SaveRoundTripTest, WhatAKingAndItsTraderRememberComesBackWhole) {
+    StartGame("scenarios\\1936.vqg");
+    PlayHours(2);
+    CAIKing* king = KingOf("GER");
+    ASSERT_NE(king, nullptr);
+    const float pool = GetCountry(CountryIdFromTag("GER"))->manpower + 50.0f;
+    king->SpendManpower(king->GetManpower() - pool);
+    ASSERT_EQ(king->GetManpower(), pool);
+    CAITraderMinister* trader = king->GetTraderMinister();
+    ASSERT_NE(trader, nullptr);
+    const std::vector<QAVCountryValue> refused = {{CountryIdFromTag("ITA"), 3}, {CountryIdFromTag("ENG"), 0}};
+    trader->wantsTrade = true;
+    trader->refusedPartners = refused;
+    const std::vector<int> strategy = {1805, 1204};
+    std::vector<CProvince*> targets;
+    for (int id : strategy) targets.push_back(GetProvince(id));
+    ASSERT_TRUE(std::all_of(targets.begin(), targets.end(), [](const CProvince* p) { return p != nullptr; }));
+    king->RestoreStrategyProvinces(targets);
+    const std::string saved = SaveBytes("scenarios\\save games\\m.vqg");
+    StartGame("scenarios\\save games\\m.vqg");
+    king = KingOf("GER");
+    ASSERT_NE(king, nullptr);
+    EXPECT_EQ(king->GetManpower(), pool);
+    std::vector<int> loadedStrategy;
+    for (const CProvince* province : king->GetStrategyProvinces()) loadedStrategy.push_back(province->GetIndex());
+    EXPECT_EQ(loadedStrategy, strategy);
+    ASSERT_NE(king->GetTraderMinister(), nullptr);
+    EXPECT_TRUE(king->GetTraderMinister()->wantsTrade);
+    EXPECT_EQ(king->GetTraderMinister()->refusedPartners, refused);
+    EXPECT_EQ(FirstDifference(saved, SaveBytes("scenarios\\save games\\m.vqg")), "") << "load and save";
 }
 
 // The armies each king and its garrison minister hold, in their lists' order.

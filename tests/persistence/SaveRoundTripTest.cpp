@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -267,6 +269,35 @@ TEST_F(SaveRoundTripTest, ALoadKeepsTheSuppliesTheDaysHoursHaveDrawn) {
     EXPECT_EQ(GetCurrentDate().GetTotalHours(), loadedAt + 1);
 }
 
+// A save in the middle of a day, computer players on: the load gives back the upkeep needs the
+// last day turn found (the armament minister budgets from them until the next one; a start
+// working them out from the hours since gave Canada other figures, and its shares parted).
+TEST_F(SaveRoundTripTest, AMidDaySaveGivesBackTheUpkeepNeedsOfTheLastDayTurn) {
+    SSessionMapView mapView;
+    StartGame("scenarios\\1936.vqg");
+    PlayHours(7 * 24 + 13);
+    struct SNeeds {
+        std::string tag;
+        float values[4];
+    };
+    const auto needsOf = [](const CVQCountry& c) {
+        return SNeeds{c.GetTag(), {c.repairNeed, c.reinforcementNeed, c.reinforcementManpowerNeed, c.upgradeNeed}};
+    };
+    std::vector<SNeeds> atSave;
+    for (CVQCountry* country : g_countries)
+        if (country && country->reinforcementNeed > 0.0f) atSave.push_back(needsOf(*country));
+    ASSERT_FALSE(atSave.empty()) << "no country needs reinforcements";
+    SaveBytes("scenarios\\save games\\mid.vqg");
+    StartGame("scenarios\\save games\\mid.vqg");
+    for (const SNeeds& saved : atSave) {
+        const CVQCountry* country = GetCountry(CountryIdFromTag(saved.tag.c_str()));
+        ASSERT_NE(country, nullptr) << saved.tag;
+        const SNeeds loaded = needsOf(*country);
+        for (size_t i = 0; i < std::size(saved.values); ++i)
+            EXPECT_EQ(loaded.values[i], saved.values[i]) << saved.tag << " need " << i;
+    }
+}
+
 // With the computer players on, the first hour after a load keeps what the garrison minister had
 // ordered: its armies' anti-partisan duties and marches stand as they stand an hour after the same
 // moment played straight (the king's first tick hands the armies it holds out again; a minister
@@ -305,26 +336,30 @@ TEST_F(SaveRoundTripTest, ComputerPlayersKeepTheirGarrisonOrdersAfterALoad) {
 }
 
 // What the play-on comparison holds back must not touch the game: the computer players starting
-// on a loaded game leave the game's generator where the save left it.
+// on a loaded game (each king resuming what the save holds) leave the game's generator where the
+// same load with them held leaves it.
 TEST_F(SaveRoundTripTest, ComputerPlayersStartingOnALoadLeaveTheGamesGeneratorAlone) {
+    StartGame("scenarios\\1936.vqg");
+    PlayHours(24);
+    SaveBytes("scenarios\\save games\\on.vqg");
+    uint32_t held = 0;
     {
-        SComputerPlayersHeld held;
-        StartGame("scenarios\\1936.vqg");
-        PlayHours(24);
-        SaveBytes("scenarios\\save games\\held.vqg");
-        StartGame("scenarios\\save games\\held.vqg");
+        SComputerPlayersHeld hold;
+        StartGame("scenarios\\save games\\on.vqg");
+        held = GetSharedRandom().GetState();
     }
-    const uint32_t before = GetSharedRandom().GetState();
-    int started = 0;
-    const auto active = [](const CVQAI& computer) { return computer.king && computer.king->IsActive(); };
-    for (CVQCountry* country : g_countries)
-        if (auto* computer = dynamic_cast<CVQAI*>(country); computer && !active(*computer)) {
-            computer->StartAI();
-            started += active(*computer) ? 1 : 0;
-        }
-    g_scheduler.RunAllDue();
-    ASSERT_GT(started, 0);
-    EXPECT_EQ(GetSharedRandom().GetState(), before);
+    // The load's start event by event, to see the kings take the resuming path.
+    EndGame();
+    m_game = std::make_unique<CVQGame>("scenarios\\save games\\on.vqg", kRoundTripSeed);
+    g_game = m_game.get();
+    ASSERT_TRUE(m_game->Init());
+    std::set<int> resumed;
+    while (g_scheduler.RunOneDue())
+        for (CVQCountry* country : g_countries)
+            if (const auto* computer = dynamic_cast<CVQAI*>(country); computer && computer->king && computer->king->IsResuming())
+                resumed.insert(country->GetIndex());
+    EXPECT_GT(resumed.size(), 1u) << "no king resumed the loaded game";
+    EXPECT_EQ(GetSharedRandom().GetState(), held);
 }
 
 // Thirty days of the sample game give the saved game they always gave: a change to the order in

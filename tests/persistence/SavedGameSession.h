@@ -63,7 +63,10 @@ protected:
     void SetUp() override {
         BuildKeywordMap();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_root = fs::temp_directory_path() / (std::string("vq_roundtrip_") + info->name() + "_" + std::to_string(getpid()));
+        // A parameterised test's name holds a "/": one folder, not a folder in a folder left behind.
+        std::string name = info->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        m_root = fs::temp_directory_path() / ("vq_roundtrip_" + name + "_" + std::to_string(getpid()));
         fs::remove_all(m_root);
         fs::create_directories(m_root);
         CopySampleFolders(m_root, {"db", "scenarios", "gfx", "map", "ai", "config"});

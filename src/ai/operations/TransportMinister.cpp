@@ -129,6 +129,12 @@ void CAITransportMinister::MarkArmy(CVQUnit* army, int target, int staging, bool
 
 bool CAITransportMinister::ReceiveFleet(CVQUnit* unit) {
     if (!unit || !IsActive()) return false;
+    // A fleet handed over as a loaded game starts is the one the save holds: its orders and its
+    // ships stand (the warships left it when it was first taken).
+    if (GetKing() && GetKing()->IsResuming()) {
+        TakeUnit(unit);
+        return true;
+    }
     if (unit->m_mission && unit->m_mission->m_type != kMissionNone) unit->GetMission().SendCancelMission(*unit);
     int escortsKept = (unit->CountTransports() + 1) / 2;
     std::vector<CDivision*> leaving;
