@@ -89,7 +89,10 @@ namespace {
 template <class Ends>
 bool NextPairUntil(CScriptReader& reader, Ends ends) {
     for (;;) {
-        if (reader.ReadAssignment() == 1) return true;
+        const int read = reader.ReadAssignment();
+        if (read == 1) return true;
+        // A word that no "=" follows (a damaged brace, a stray token) is passed over, and said.
+        if (read == -2) ReportParsingErrorAt("A key without '=' is passed over:", reader.GetKey().GetText(), reader.GetStream());
         if (ends()) return false;
     }
 }
