@@ -324,6 +324,15 @@ TEST_F(RevoltsTest, AHostsReleaseWaitsBehindTheHoursWorkAsOnEveryOtherMachine) {
     g_network = &network;
     g_peer = &peer;
     CreateSessionServers();
+    // Undone however the test ends: a failed assertion must not leave later tests the stack's peer.
+    struct SUndo {
+        ~SUndo() {
+            DeleteSessionServers();
+            g_network = nullptr;
+            g_peer = nullptr;
+            g_scheduler.RemoveAll();
+        }
+    } undo;
     CVQUnit* rebels = g_countries[kRebelCountry]->CreateLandUnit(2, CVQID(4712, 900), GetCurrentDate(), CVQID(), CVQID(), "rebels");
     ASSERT_NE(rebels, nullptr);
     for (const bool retaken : {true, false}) {
@@ -358,10 +367,6 @@ TEST_F(RevoltsTest, AHostsReleaseWaitsBehindTheHoursWorkAsOnEveryOtherMachine) {
         EXPECT_EQ(order, (std::vector<uint16_t>{_CVQEVT_CREATE_COUNTRY_, _CVQEVT_SWITCH_ALLEGIANCE_}));
         EXPECT_EQ(rebels->m_owner, kClaimant);
     }
-    DeleteSessionServers();
-    g_network = nullptr;
-    g_peer = nullptr;
-    g_scheduler.RemoveAll();
 }
 
 TEST_F(RevoltsTest, AReceivedCreateCountryBlockMustHoldItsProvincesAndOwner) {

@@ -282,6 +282,17 @@ protected:
     SLobbyMachine& Machine(size_t i) { return *m_machines[i]; }
     CFrontEndHost& HostPage() { return static_cast<CFrontEndHost&>(*Machine(0).frontEnd.GetCurrentPage()); }
 
+    // The host's scenario folder holds NAME with BYTES, and beside it a packed copy as new: the
+    // host's list shows it.
+    void OfferScenario(const std::string& name, const std::string& bytes) {
+        WriteWhole(Machine(0).root / "scenarios" / (name + ".vqg"), bytes);
+        WriteWhole(Machine(0).root / "scenarios" / (name + ".bz2"), bytes);
+        Activate(Machine(0));
+        InvalidateDataPathCache();
+        HostPage().GetGameList().RemoveAll();
+        FillScenarioList(HostPage().GetGameList(), "scenarios", false);
+    }
+
     void ChooseFile(const std::string& name, bool settle = true) {
         Activate(Machine(0));
         for (auto* node = HostPage().GetGameList().GetHeadNode(); node; node = node->next)
@@ -422,12 +433,7 @@ TEST_F(LobbyTest, TheTransferProgressStandsClearOfThePlayersLine) {
     CFrontEndClient& client = Join("One");
     // A file of many chunks, sent as it is (its copy beside it is as new).
     const std::string bytes = RandomBytes(20 * 2048, 7);
-    WriteWhole(Machine(0).root / "scenarios" / "t.vqg", bytes);
-    WriteWhole(Machine(0).root / "scenarios" / "t.bz2", bytes);
-    Activate(Machine(0));
-    InvalidateDataPathCache();
-    HostPage().GetGameList().RemoveAll();
-    FillScenarioList(HostPage().GetGameList(), "scenarios", false);
+    OfferScenario("t", bytes);
     ChooseFile("t", false);
     CFrontFileClient& receiver = client.GetFileReceiver();
     auto underWay = [&] {
@@ -483,12 +489,7 @@ TEST_F(LobbyTest, FilesOfEverySizeTravelInChunksOfAtMost2048Bytes) {
         Host();
         Join("One");
         const std::string bytes = RandomBytes(size, static_cast<unsigned>(size));
-        WriteWhole(Machine(0).root / "scenarios" / "t.vqg", bytes);
-        WriteWhole(Machine(0).root / "scenarios" / "t.bz2", bytes);
-        Activate(Machine(0));
-        InvalidateDataPathCache();
-        HostPage().GetGameList().RemoveAll();
-        FillScenarioList(HostPage().GetGameList(), "scenarios", false);
+        OfferScenario("t", bytes);
         ChooseFile("t");
         EXPECT_TRUE(ReadWhole(Machine(1).root / "scenarios" / "t.vqg") == bytes);
         EXPECT_FALSE(fs::exists(Machine(1).root / "scenarios" / "t.bz2"));
@@ -668,12 +669,7 @@ TEST_F(LobbyTest, ALaterPlayersDepartureLeavesTheEarlierTransfersGoing) {
     Join("Three");
     // Many chunks, sent as they are: the copy beside the file is the newer.
     const std::string bytes = RandomBytes(20 * kTransferChunkBytes, 20);
-    WriteWhole(Machine(0).root / "scenarios" / "t.vqg", bytes);
-    WriteWhole(Machine(0).root / "scenarios" / "t.bz2", bytes);
-    Activate(Machine(0));
-    InvalidateDataPathCache();
-    HostPage().GetGameList().RemoveAll();
-    FillScenarioList(HostPage().GetGameList(), "scenarios", false);
+    OfferScenario("t", bytes);
     ChooseFile("t", false);
     for (int round = 0; round < 6; ++round)
         for (size_t machine = 0; machine < 4; ++machine) Step(Machine(machine));

@@ -214,6 +214,33 @@ struct SGround {
     bool clearShowsThrough = false;
 };
 
+// Walks a text as it is drawn: a byte without a glyph is passed over before it is read as a
+// code; a line break and the colour codes move the pen and change the colour; each glyph goes to
+// onGlyph, which moves the pen on.
+template <class GlyphAt, class OnGlyph>
+void WalkTextSteps(const unsigned char* p, GlyphAt glyphAt, int x, int cellHeight, uint32_t startColour, int& penX,
+                   int& penY, uint32_t& colour, OnGlyph onGlyph) {
+    while (*p) {
+        if (!glyphAt(*p)) {
+            ++p;
+            continue;
+        }
+        const STextStep step = ReadTextStep(p);
+        if (step.kind == STextStep::kEnd) break;
+        if (step.kind == STextStep::kNewLine) {
+            penX = x;
+            penY += cellHeight;
+        } else if (step.kind == STextStep::kStartColour) {
+            colour = startColour;
+        } else if (step.kind == STextStep::kColour) {
+            colour = CVideo::MapColour(step.red, step.green, step.blue);
+        } else if (const CFont::Glyph* glyph = glyphAt(step.character)) {
+            onGlyph(*glyph);
+        }
+        p += step.length;
+    }
+}
+
 // How far a text stands out from the ground it is drawn on, as the reader sees it: each stroke
 // against the ground it covers. Every ink pixel is compared with the pixel under it, so a glyph
 // over a dark edge of a light plate is judged on both sides, not by their average. A glyph reads
@@ -259,30 +286,14 @@ double LeastTextContrast(const CFont& font, const unsigned char* p, int x, int y
         std::nth_element(ratios.begin(), quarter, ratios.end());
         least = std::min(least, *quarter);
     };
-    while (*p) {
-        // The same steps as the drawing: a byte without a glyph is passed over before it is read.
-        if (!font.GetGlyph(*p)) {
-            ++p;
-            continue;
-        }
-        const STextStep step = ReadTextStep(p);
-        if (step.kind == STextStep::kEnd) break;
-        if (step.kind == STextStep::kNewLine) {
-            penX = x;
-            penY += cellHeight;
-        } else if (step.kind == STextStep::kStartColour) {
-            colour = startColour;
-        } else if (step.kind == STextStep::kColour) {
-            colour = CVideo::MapColour(step.red, step.green, step.blue);
-        } else if (const CFont::Glyph* glyph = font.GetGlyph(step.character)) {
-            // Only a glyph that is drawn whole is measured.
-            if (penX >= area.left && penX + glyph->width <= area.right && penY >= area.top &&
-                penY <= area.bottom - cellHeight)
-                measureGlyph(*glyph);
-            penX += glyph->width;
-        }
-        p += step.length;
-    }
+    WalkTextSteps(p, [&](unsigned char c) { return font.GetGlyph(c); }, x, cellHeight, startColour, penX, penY,
+                  colour, [&](const CFont::Glyph& glyph) {
+                      // Only a glyph that is drawn whole is measured.
+                      if (penX >= area.left && penX + glyph.width <= area.right && penY >= area.top &&
+                          penY <= area.bottom - cellHeight)
+                          measureGlyph(glyph);
+                      penX += glyph.width;
+                  });
     return least;
 }
 
@@ -552,27 +563,8 @@ int CFont::DrawText(const char* text, int x, int y, const SImageRect* clip, CIma
         penX += glyph.width;
     };
 
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p) {
-        // A byte without a glyph is passed over before it is read as a code.
-        if (!m_glyphs[*p]) {
-            ++p;
-            continue;
-        }
-        const STextStep step = ReadTextStep(p);
-        if (step.kind == STextStep::kEnd) break;
-        if (step.kind == STextStep::kNewLine) {
-            penX = x;
-            penY += m_cellHeight;
-        } else if (step.kind == STextStep::kStartColour) {
-            colour = startColour;
-        } else if (step.kind == STextStep::kColour) {
-            colour = CVideo::MapColour(step.red, step.green, step.blue);
-        } else if (const Glyph* glyph = m_glyphs[step.character].get()) {
-            drawGlyph(*glyph);
-        }
-        p += step.length;
-    }
+    WalkTextSteps(reinterpret_cast<const unsigned char*>(text), [&](unsigned char c) { return m_glyphs[c].get(); }, x,
+                  m_cellHeight, startColour, penX, penY, colour, drawGlyph);
     image->Unlock();
     if (cut && g_cutsOnPurpose == 0) NoteCutText(text, *this, area);
     if (leastRatio < kLeastTextContrast) NoteFaintText(text, leastRatio, x, y);

@@ -204,6 +204,9 @@ TEST_F(CombatServerTest, AHeldCaptureFollowsACountryThatChangesItsTagBeforeTheHo
             province.AssignOwner(&Country(kFrance));
             CVQUnit* german = AddUnit(kUnitLand, kGermany, 3, 2);
             g_combatServer->CheckUnitArrival(german, 3);
+            if (role == EServerRole::kHost) {
+                EXPECT_EQ(province.GetControllerId(), kFrance) << "held to the hour's end";
+            }
             const auto retag = [](CVQCountry& country, int to) {
                 CVQRecordEvent change(_CVQEVT_CHANGE_TAG_, country.GetID());
                 change.SetI32(26, to);
