@@ -241,7 +241,8 @@ TEST_F(ScreensReadWalkThroughTest, FullScreenWindowsCloseByTheirKeyAndTheirTexts
         wait not window CTradeWindow
         type i
         wait window CIntelligenceWindow
-        texts
+        # the trade window's last frames come into this step: their figures under their titles again
+        texts except over "Energy"|over "Supplies"|over "Money"|over "Manpower"
         type i
         wait not window CIntelligenceWindow
         # the summary's texts read on their grounds, but for the chooser's grey on its frame (both
