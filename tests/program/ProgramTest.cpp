@@ -131,7 +131,7 @@ TEST_F(ProgramTest, TheFrameReachesTheRightEdgeAndTheSearchBoxMovesTheMap) {
         wait game
         wait window CStartupBox
         shot
-        type ?india 2 d{Return}
+        type ?wanamin{Return}
         wait changed 300,120,1280,904 300000
         shot
     )"), 0)
