@@ -159,8 +159,8 @@ TEST_F(ProgramTest, TheFrameReachesTheRightEdgeAndTheSearchBoxMovesTheMap) {
     // Faces of the bars' pictures: the top bar, the plate at (624, 0) below the status bar's
     // icons and values, the side bar below the top bar and the minimap bar at the bottom, right
     // of the minimap.
-    constexpr uint32_t kTopBarFace = 0x464E58u;      // (70, 78, 88)
-    constexpr uint32_t kPlateFace = 0x60543Cu;       // (96, 84, 60)
+    constexpr uint32_t kTopBarFace = 0x24282Eu;      // (36, 40, 46)
+    constexpr uint32_t kPlateFace = 0x302A1Eu;       // (48, 42, 30)
     constexpr uint32_t kSideBarFace = 0x343A42u;     // (52, 58, 66)
     constexpr uint32_t kMinimapBarFace = 0x3C4048u;  // (60, 64, 72)
     EXPECT_EQ(at(before, 500, 60), kTopBarFace);
