@@ -50,7 +50,6 @@ constexpr SUnitKey kUnitBlockKeys[] = {
     {"division", kAll},     {"dig_in", kUnitLand},  {"attack", kUnitLand},   {"invasion", kUnitLand},
     {"target", kUnitLand},  {"staging_province", kUnitLand},                 {"infantry", kUnitLand},
     {"cavalry", kUnitLand}, {"artillery", kUnitLand}, {"patrol", kUnitNaval}, {"port", kUnitNaval},
-    {"next_raid", kUnitNaval},
     {"landunit", kUnitAir | kUnitNaval},            {"airunit", kUnitNaval},
 };
 
@@ -299,11 +298,6 @@ CLSList* CVQUnit::ToScript() {
         return list;
     }
     if (IsFleet() && m_patrol) list->Add(Pair("patrol", Yes()));
-    // A raider waits until the hour after this date; one already behind raids as none would.
-    if (const CVQNavalUnit* fleet = AsNaval();
-        fleet && fleet->m_nextRaidDate.GetYear() != 0 &&
-        GetCurrentDate().GetTotalHours() <= fleet->m_nextRaidDate.GetTotalHours())
-        list->Add(Pair("next_raid", fleet->m_nextRaidDate.ToScript()));
     // Carried units travel inside their carrier's block; one of another country says whose it is.
     for (int pass = 0; pass < 2; ++pass)
         for (CVQUnit* carried : m_carried) {
@@ -429,11 +423,6 @@ int CVQUnit::Read(CScriptReader* readerPointer) {
             if (value.Is(kTokenNumber)) m_armyNumbers[index] = real;
         } else if (EqualNoCase(key, "patrol")) {
             if (yes) m_patrol = 1;
-        } else if (EqualNoCase(key, "next_raid")) {
-            nested = true;
-            if (!block) ReportParsingErrorAtToken("A date block is expected for", key, reader.GetStream());
-            else if (CVQNavalUnit* fleet = AsNaval()) fleet->m_nextRaidDate.Read(reader);
-            else reader.SkipBlock();
         }
         if (block && !nested) reader.SkipBlock();
     }

@@ -4,7 +4,6 @@
 
 #include "../events/NetworkRole.h"
 #include "combat/Combat.h"
-#include "core/Keywords.h"
 #include "core/Random.h"
 #include "country/CountryKinds.h"
 #include "engine/draw/UnitSprite.h"
@@ -14,21 +13,11 @@
 #include "events/net/NetEvent.h"
 #include "events/servers/ServerEvents.h"
 #include "military/ConvoyRoutes.h"
-#include "military/DivisionTemplate.h"
 #include "persistence/Game.h"
-#include "persistence/ScriptReader.h"
-#include "persistence/ScriptWriter.h"
 #include "world/Building.h"
 #include "world/Port.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <string>
 
 namespace {
 
@@ -132,65 +121,6 @@ TEST_F(NavalUnitTest, RaidersAtSeaRaidOnTheHostOnceTheirDateHasPassed) {
     inPort.GetMission().Assign(kMissionConvoyRaid, 6, 0, 0.25f, true, true, CGameDate(), CGameDate());
     Tick(inPort);
     EXPECT_EQ(inPort.m_convoyRaids, 0) << "raids only from water";
-}
-
-// A raider saved between two raids and read back raids next at the hour it would have raided
-// without the save, not at the first hour after the load.
-TEST_F(NavalUnitTest, ARaiderSavedBetweenRaidsRaidsNextAtTheSameHourAfterALoad) {
-    BuildKeywordMap();  // date blocks are written and read by keyword
-    StartGame();
-    // The ship's model, which a division read back looks up.
-    m_global->divisionModels[25].emplace_back(MakeDivisionTemplate(kUnitNaval))->type = 25;
-    CVQNavalUnit& fleet = Fleet({25});
-    fleet.GetMission().Assign(kMissionConvoyRaid, 6, 0, 0.25f, true, true, CGameDate(), CGameDate());
-    fleet.GetDefaultLeader().m_skill = 2;
-    VQSrand(11);
-    Tick(fleet);
-    ASSERT_EQ(fleet.m_convoyRaids, 1);
-    AdvanceHours(3);
-    Tick(fleet);
-    ASSERT_EQ(fleet.m_convoyRaids, 1) << "waits for its next raid date";
-
-    const std::string path = "raider_block_" + std::to_string(getpid()) + ".vqg";
-    {
-        CScriptWriter writer;
-        ASSERT_TRUE(writer.Open(path.c_str()));
-        EXPECT_EQ(writer.WriteTopLevelObject("navalunit", fleet.ToScript()), 0);
-        ASSERT_TRUE(writer.Close());
-    }
-    std::stringstream written;
-    written << std::ifstream(path, std::ios::binary).rdbuf();
-    std::remove(path.c_str());
-    const std::string block = written.str().substr(written.str().find('{') + 1);
-    const CGameDate saved = GetCurrentDate();
-    const int32_t nextRaid = fleet.m_nextRaidDate.GetTotalHours();
-
-    // Hours until the raider's next raid, one tick an hour as the country's hour gives them.
-    const auto hoursToNextRaid = [this](CVQNavalUnit& raider) {
-        const int before = raider.m_convoyRaids;
-        for (int hour = 1; hour <= 48; ++hour) {
-            AdvanceHours(1);
-            Tick(raider);
-            if (raider.m_convoyRaids > before) return hour;
-        }
-        return -1;
-    };
-    const int straight = hoursToNextRaid(fleet);
-    ASSERT_GT(straight, 1);
-
-    // The game as loaded: the saved fleet in place of the one that played on.
-    g_gameClock->SetDate(saved);
-    std::erase_if(m_units, [&fleet](const auto& unit) { return unit.get() == &fleet; });
-    m_units.push_back(MakeUnit(kUnitNaval, kFirst));
-    CVQNavalUnit& loaded = *m_units.back()->AsNaval();
-    CScriptReader reader;
-    reader.OpenText(block, "saved.vqg");
-    loaded.Read(&reader);
-    loaded.GetDefaultLeader().m_skill = 2;
-    ASSERT_EQ(loaded.GetMission().m_type, kMissionConvoyRaid);
-    ASSERT_EQ(loaded.GetLocation(), 6);
-    EXPECT_EQ(loaded.m_nextRaidDate.GetTotalHours(), nextRaid);
-    EXPECT_EQ(hoursToNextRaid(loaded), straight);
 }
 
 TEST_F(NavalUnitTest, EmptyFleetAnswersTheTickWithoutTheUnitsHandling) {
