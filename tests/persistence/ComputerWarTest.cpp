@@ -327,7 +327,7 @@ protected:
 // The war runs in legs (GameLegs.h), each from the saves both machines made at the end of the leg
 // before, at a midnight: every leg's host runs the computer players alone and ends with both
 // machines saving the same game; the last leg checks what the whole war did.
-constexpr int kWarLegs = 4;
+constexpr int kWarLegs = 5;
 
 void ComputerWarTest::PlayWarLeg(const CGameLegs& legs, int leg) {
     std::string missing;
