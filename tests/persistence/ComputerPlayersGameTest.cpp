@@ -344,10 +344,10 @@ struct SSpringWarSeen {
 // preparation, the garrisons' readiness and the declaration, as the game plays them. Poland, soon
 // losing, offers to give land; Germany wants more and takes Poland's provinces, and the war ends
 // in a peace on Germany's demanding terms that Poland accepts.
-// The game plays in legs (GameLegs.h): the first to the end of April, the second on from its
-// save at that midnight.
-constexpr int kSpringWarLegs = 2;
-constexpr int kSpringWarFirstLegDays = 31 + 29 + 31 + 30;
+// The game plays in legs (GameLegs.h), each on from the save of the one before at a midnight: the
+// first to the end of February, the second to the end of April, the third to the peace.
+constexpr int kSpringWarLegs = 3;
+constexpr int kSpringWarLegEndDays[kSpringWarLegs - 1] = {31 + 29, 31 + 29 + 31 + 30};
 
 TEST_F(SaveRoundTripTest, ComputerPlayersResearchTradeSpyStartAWarInTheSpringAndMakePeace) {
     const auto playLeg = [this](const CGameLegs& legs, int leg) {
@@ -384,7 +384,7 @@ TEST_F(SaveRoundTripTest, ComputerPlayersResearchTradeSpyStartAWarInTheSpringAnd
                 if (!node->removed && node->value) seen.scenarioWars.push_back(node->value->GetID());
             seen.begun = GetCurrentDate().GetTotalHours();
         }
-        const int32_t legEnd = seen.begun + kSpringWarFirstLegDays * 24;
+        const int32_t legEnd = legs.IsLast(leg) ? 0 : seen.begun + kSpringWarLegEndDays[leg - 1] * 24;
 
         auto declaredWars = [&seen] {
             std::vector<std::pair<int, int>> declared;
