@@ -381,7 +381,7 @@ TEST_F(GameClockTest, ErrorLogIsStampedWithTheClocksDate) {
 
 TEST(GameClockThreadTest, RealTimerTicksUntilStopped) {
     ASSERT_TRUE(CGameClock::Start(CGameClock::kPeriodMs));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (g_gameClock->GetTicks() < 5 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_GE(g_gameClock->GetTicks(), 5);

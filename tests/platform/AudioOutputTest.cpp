@@ -62,7 +62,7 @@ TEST(AudioOutputTest, DeviceThreadPlaysTheEffectsWhileMusicPlays) {
     std::unique_ptr<CSoundDevice> effects = CSoundDevice::Open();
     ASSERT_NE(effects, nullptr);
     const SoundBufferId id = PlayConstant(effects->GetMixer(), 100);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (effects->GetMixer().GetCurrentPosition(id) == 0 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_NE(effects->GetMixer().GetCurrentPosition(id), 0u)

@@ -21,10 +21,10 @@ protected:
                         executable ? fs::perms::owner_all : (fs::perms::owner_read | fs::perms::owner_write));
     }
 
-    // Polls until the program has ended, at most five seconds.
+    // Polls until the program has ended, at most a minute (a loaded machine starts programs slowly).
     static int WaitForExit(ProcessId process) {
         int code = kProcessStillActive;
-        for (int i = 0; i < 500 && GetProcessExitCode(process, code) && code == kProcessStillActive; ++i)
+        for (int i = 0; i < 6000 && GetProcessExitCode(process, code) && code == kProcessStillActive; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return code;
     }

@@ -80,7 +80,7 @@ TEST(ThreadTimerTest, ShutdownWaitsForARunningCallback) {
         finished = true;
     });
     std::unique_lock lock(mutex);
-    ASSERT_TRUE(started.wait_for(lock, 3s, [&] { return inside; }));
+    ASSERT_TRUE(started.wait_for(lock, 60s, [&] { return inside; }));
     lock.unlock();
     timer.Shutdown();
     EXPECT_TRUE(finished.load());

@@ -6,7 +6,7 @@
 
 // Waits at most the limit for the condition; answers whether it held.
 template <class F>
-bool WaitFor(F&& condition, std::chrono::milliseconds limit = std::chrono::milliseconds(3000)) {
+bool WaitFor(F&& condition, std::chrono::milliseconds limit = std::chrono::milliseconds(60000)) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) return false;

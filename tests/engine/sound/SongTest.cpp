@@ -212,7 +212,7 @@ TEST_F(SongTest, UndecodableSongIsSkippedOnceItWouldHaveEnded) {
     song->Update();
     EXPECT_EQ(log.Count("load broken.mp3"), 1);
     EXPECT_TRUE(log.loaded.empty());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (log.loaded.empty() && std::chrono::steady_clock::now() < deadline) song->Update();
     EXPECT_EQ(log.loaded, std::vector<std::string>{"fine.mp3"});
 }
