@@ -6,6 +6,7 @@
 #include "events/VQEvent.h"
 #include "shell/Tutorial.h"
 
+#include <iterator>
 #include <ostream>
 #include <set>
 #include <string>
@@ -110,19 +111,30 @@ std::ostream& operator<<(std::ostream& out, const SLessonScreen& s) {
 // A load in mid-lesson: the parts before the saved one are not run again as a whole (their wars,
 // alliances and armies are in the save), but the dark screen, its text band, the passive
 // computer players, the stopped clock, locked buttons, hot spots and arrows come back.
-TEST_F(TutorialGameTest, ALoadInMidLessonGivesBackTheScreenThatTheEarlierPartsMade) {
+struct SMidLessonCase {
+    int chapter;
+    const char* nation;
+    int enterPresses;          // answered waits for Enter before the save
+    bool expectLockedButtons;  // the chapter has locked buttons by then
+};
+constexpr SMidLessonCase kMidLessonCases[] = {
+    {1, "GER", 0, false}, {2, "GER", 0, false}, {3, "GER", 0, false}, {4, "GER", 0, false},
+    {5, "GER", 0, false}, {6, "JAP", 0, false}, {2, "GER", 1, true},  {3, "GER", 1, true},
+    {4, "GER", 1, false},
+};
+// Every case loads two games: the table runs as a few entries of neighbouring cases, each a
+// process of its own that the test runner can start beside the others.
+constexpr int kMidLessonShares = 3;
+
+class TutorialMidLessonTest : public TutorialGameTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TutorialMidLessonTest, ALoadInMidLessonGivesBackTheScreenThatTheEarlierPartsMade) {
     CopySampleFolders(m_root, {"tutorial"});
-    const struct {
-        int chapter;
-        const char* nation;
-        int enterPresses;          // answered waits for Enter before the save
-        bool expectLockedButtons;  // the chapter has locked buttons by then
-    } kCases[] = {
-        {1, "GER", 0, false}, {2, "GER", 0, false}, {3, "GER", 0, false}, {4, "GER", 0, false},
-        {5, "GER", 0, false}, {6, "JAP", 0, false}, {2, "GER", 1, true},  {3, "GER", 1, true},
-        {4, "GER", 1, false},
-    };
-    for (const auto& c : kCases) {
+    const size_t count = std::size(kMidLessonCases);
+    const size_t first = count * static_cast<size_t>(GetParam()) / kMidLessonShares;
+    const size_t end = count * static_cast<size_t>(GetParam() + 1) / kMidLessonShares;
+    for (size_t index = first; index < end; ++index) {
+        const SMidLessonCase& c = kMidLessonCases[index];
         SCOPED_TRACE("chapter " + std::to_string(c.chapter) + " after " + std::to_string(c.enterPresses) +
                      " Enter presses");
         const SRoundTripHuman human(CountryIdFromTag(c.nation));
@@ -159,6 +171,11 @@ TEST_F(TutorialGameTest, ALoadInMidLessonGivesBackTheScreenThatTheEarlierPartsMa
         EXPECT_EQ(Tutorial()->IsWaitingForEnter(), command == kTutWaitForEnter);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, TutorialMidLessonTest, ::testing::Range(0, kMidLessonShares),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Share" + std::to_string(info.param) + "Of" + std::to_string(kMidLessonShares);
+                         });
 
 // Each chapter of the tutorial page starts as its nation with its own lesson, whose every part is
 // a known command and whose every text is in the text tables, and a save in it goes on where it
