@@ -29,10 +29,25 @@ namespace {
 // Spy results: types 480 to 493 except 490, the send-date event itself.
 constexpr bool IsSpyResult(uint16_t type) { return type >= 480 && type <= 493 && type != 490; }
 constexpr uint16_t kSpyPriority = 478;
-constexpr uint16_t kSpyCoup = 491;
 constexpr uint16_t kSpyMission = 479;
+constexpr uint16_t kSpyGatherIntelligence = 480;
+constexpr uint16_t kSpyCounterEspionage = 485;
 constexpr uint16_t kAllowedToSendDate = 490;
 constexpr int kEspionageWaitHours = 168 + 24;
+
+// Whether a spy result changes what the hour's work on every machine reads or changes: the
+// actor's money (a float sum the day steps add to), the relation of a detected spy (it drifts in
+// the day steps), the target's dissent, belligerence, production, research, ministers, bombs and
+// regime, the unrest of an area, the spy mode. A recruit nobody noticed and a caught spy change
+// only spy counts, which only the host's own espionage and computer players read: those still
+// count for the rest of the host's day, as played alone.
+bool ChangesTheHoursWork(const CVQEvent& result) {
+    switch (result.GetType()) {
+        case kSpyCounterEspionage: return false;
+        case kSpyGatherIntelligence: return FieldU8(result, Rec::kTwoCountryBytes + 1) == 0;
+        default: return true;
+    }
+}
 
 CConvoy* FindConvoy(const CVQID& id) { return dynamic_cast<CConvoy*>(LookupDynamicObject(id)); }
 
@@ -183,12 +198,13 @@ int CVQServer::HandleEspionageRequests(CVQEvent* event) {
 
     auto relay = std::make_unique<CVQRecordEvent>(type, first->GetID(), event->GetData());
     relay->SetI32(Rec::kFirstCountry, first->GetIndex());
-    // A coup turns the target into another country and takes it out of its alliance and wars.
     // The results come from the day's espionage, inside the hour's work; every other machine
-    // runs the copy after that work, so a network host, run at once, would fight the hour's
-    // battle rounds and run the later countries' day steps with the new regime on its own. The
-    // coup waits behind the hour's work as the host's other decisions do; the draws are made.
-    if (type == kSpyCoup && g_network && g_network->IsNetworkGame() && g_network->IsHost())
+    // runs the copy after that work. Run at once, a network host would run the hour's battle
+    // rounds and the later countries' day steps (their production, research, relations, money)
+    // on a world of its own. Such a result waits behind the hour's work as the host's other
+    // decisions do; the draws are made.
+    if (IsSpyResult(type) && ChangesTheHoursWork(*event) && g_network && g_network->IsNetworkGame() &&
+        g_network->IsHost())
         CVQEvent::PostBroadcast(std::move(relay));
     else
         CVQEvent::ProcessBroadcastNow(std::move(relay));

@@ -7,9 +7,12 @@
 #include "rules/TechnologyApp.h"
 #include "rules/TechnologyProject.h"
 #include "rules/TechnologyTeam.h"
+#include "world/Areas.h"
 #include "world/Construction.h"
 
+#include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -474,6 +477,139 @@ TEST_F(EspionageServerTest, AHeldCoupFollowsThePlotterToItsNewTag) {
     CVQRecordEvent french(_CVQEVT_CHANGE_TAG_, france.GetID());
     french.SetI32(26, kFrance);
     france.OnChangeTag(&french);
+}
+
+// The other spy results, decided inside the hour's work as the coup is: every other machine runs
+// the host's copy after that work, so the host applies a result there too where the hour's work
+// reads or changes what it touches (money, relations, dissent, production, research, ministers,
+// unrest). A result that changes only spy counts, which only the host's own espionage and computer
+// players read, runs at once on the host as played alone.
+class SpyResultTimingTest : public EspionageServerTest {
+protected:
+    void SetUp() override {
+        EspionageServerTest::SetUp();
+        m_savedCosts = g_spyMissionCosts;
+        g_spyMissionCosts.assign(17, 10.0f);
+        // Area 2 holds provinces 1 and 2.
+        g_areaTable.records.resize(3);
+        for (int i = 0; i < 3; ++i) g_areaTable.records[static_cast<size_t>(i)].index = i;
+        g_areaTable.records[2].provinces = {&g_provinces[1], &g_provinces[2]};
+    }
+    void TearDown() override {
+        g_spyMissionCosts = m_savedCosts;
+        EspionageServerTest::TearDown();
+    }
+    // A result of the day's espionage of Germany against France.
+    std::unique_ptr<CVQRecordEvent> Result(uint16_t type, uint8_t success, uint8_t undetected) {
+        auto result = Make(type, kServerEspionage);
+        result->SetI32(Rec::kFirstCountry, kFrance).SetI32(Rec::kSecondCountry, kGermany).SetU8(34, success).SetU8(35, undetected);
+        if (type == 483) result->SetU8(36, 0).SetI32(37, 2);  // the area
+        else if (type == 492) result->SetI32(36, 0);         // the minister's position
+        else result->SetU8(36, 1);
+        return result;
+    }
+    std::vector<float> m_savedCosts;
+};
+
+TEST_F(SpyResultTimingTest, AHostAppliesAResultThatTheHoursWorkReadsBehindThatWork) {
+    CVQCountry& france = Country(kFrance);
+    CVQCountry& germany = Country(kGermany);
+    france.techapps.AddTail(CVQID(kIdTypeTechnology, 5));
+    const auto money = [&] { return germany.money; };
+    struct Case {
+        const char* name;
+        uint16_t type;
+        uint8_t success, undetected;
+        bool waits;  // on a network host, behind the hour's work
+        std::function<float()> probe;
+    };
+    const Case cases[] = {
+        {"a detected recruit costs relations", 480, 1, 0, true, [&] { return france.GetRelation(kGermany).relation; }},
+        {"a recruit nobody noticed", 480, 1, 1, false, [&] { return static_cast<float>(germany.NumberOfSpies[kFrance]); }},
+        {"a smear campaign", 481, 1, 1, true, [&] { return france.dissent; }},
+        {"sabotage of an empty queue is charged", 482, 1, 1, true, money},
+        {"founding partisans", 483, 0, 1, true, [] { return g_provinces[1].revoltRisk; }},
+        {"mass media", 484, 1, 1, true, [&] { return france.belligerence; }},
+        {"a caught spy", 485, 1, 1, false, [&] { return static_cast<float>(france.NumberOfSpies[kGermany]); }},
+        {"stolen technology", 486, 1, 1, true, [&] { return static_cast<float>(germany.blueprints.GetCount()); }},
+        {"a tech team disrupted", 487, 0, 1, true, money},
+        {"nuclear sabotage", 488, 1, 1, true, [&] { return static_cast<float>(france.nuke); }},
+        {"the spy mode changed", 489, 1, 1, true, [&] { return germany.spyFriendly[kFrance] ? 1.0f : 0.0f; }},
+        {"an assassination", 492, 0, 1, true, money},
+        {"the counter-espionage fee", 493, 1, 1, true, money},
+    };
+    for (const Case& c : cases) {
+        for (EServerRole role : {EServerRole::kHost, EServerRole::kSinglePlayer}) {
+            const bool host = role == EServerRole::kHost;
+            SCOPED_TRACE(std::string(c.name) + (host ? ", network host" : ", single player"));
+            SetRole(role);
+            ClearPublished();
+            germany.money = 1000.0f;
+            germany.NumberOfSpies[kFrance] = 5;
+            france.NumberOfSpies[kGermany] = 5;
+            france.nuke = 2;
+            france.dissent = 10.0f;
+            germany.blueprints.RemoveAll();
+            const float before = c.probe();
+            // The hour's work still due after the day steps: a battle round, say.
+            CVQEvent::PostLocalAt(std::make_unique<CVQGenericEvent>(_CVQEVT_REFRESHMAP_, g_everyoneID), GetCurrentDate());
+            Request(Result(c.type, c.success, c.undetected));
+            const bool waits = host && c.waits;
+            EXPECT_EQ(c.probe() == before, waits) << "applied inside the hour's work: " << waits;
+            ASSERT_TRUE(g_scheduler.RunOneDue());
+            if (waits) {
+                EXPECT_EQ(c.probe(), before) << "applied before the hour's work ran";
+                EXPECT_TRUE(PublishedOf(c.type).empty()) << "sent before the hour's work";
+            }
+            RunQueued();
+            EXPECT_NE(c.probe(), before) << "never applied";
+            // The fee sets no send date.
+            const std::vector<int> sent = c.type == 493 ? std::vector<int>{493} : std::vector<int>{c.type, 490};
+            EXPECT_EQ(PublishedTypes(), sent);
+        }
+    }
+}
+
+// The country a held result names takes a new tag before the hour's end: the result follows it,
+// as played alone it ran before the change.
+TEST_F(SpyResultTimingTest, AHeldResultFollowsItsCountriesToTheirNewTags) {
+    constexpr int kNewTag = 6;
+    struct Case {
+        const char* name;
+        uint16_t type;
+        int retagged;
+        size_t field;
+        std::function<bool(CVQCountry& target, CVQCountry& actor)> applied;
+    };
+    const Case cases[] = {
+        {"the target", 484, kFrance, Rec::kFirstCountry, [](CVQCountry& t, CVQCountry&) { return t.belligerence == 2.0f; }},
+        {"the actor", 489, kGermany, Rec::kSecondCountry,
+         [](CVQCountry&, CVQCountry& a) { return a.spyFriendly[kFrance] || a.spyFriendly[kNewTag]; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearPublished();
+        CVQCountry& france = Country(kFrance);
+        CVQCountry& germany = Country(kGermany);
+        france.belligerence = 0.0f;
+        germany.spyFriendly[kFrance] = false;
+        CVQEvent::PostLocalAt(std::make_unique<CVQGenericEvent>(_CVQEVT_REFRESHMAP_, g_everyoneID), GetCurrentDate());
+        Request(Result(c.type, 1, 1));
+        CVQCountry& moved = Country(c.retagged);
+        CVQRecordEvent retag(_CVQEVT_CHANGE_TAG_, moved.GetID());
+        retag.SetI32(26, kNewTag);
+        moved.OnChangeTag(&retag);
+        RunQueued();
+        EXPECT_TRUE(c.applied(france, germany)) << "the result was lost with the old tag";
+        const std::vector<SPublished> sent = PublishedOf(c.type);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].I32(c.field), kNewTag);
+        // The fixture's country by its own id again.
+        CVQRecordEvent back(_CVQEVT_CHANGE_TAG_, moved.GetID());
+        back.SetI32(26, c.retagged);
+        moved.OnChangeTag(&back);
+        ASSERT_EQ(GetCountry(c.retagged), &moved);
+    }
 }
 
 TEST_F(EspionageServerTest, IgnoredRequests) {
