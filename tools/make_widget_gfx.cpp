@@ -140,13 +140,14 @@ CStateStyles StateStyles(const SStyle& style) {
     return looks;
 }
 
-CColourCanvas ButtonStrip(int frameWidth, int height, const CStateStyles& looks, const CShape* shape) {
-    CColourCanvas canvas(4 * frameWidth, height);
+CColourCanvas ButtonStrip(int frameWidth, int height, const CStateStyles& looks, const CShape* shape, int margin = 0) {
+    const int step = margin + frameWidth;
+    CColourCanvas canvas(4 * step, height);
     for (int state = 0; state < 4; ++state) {
         const SStyle& s = looks[static_cast<size_t>(state)];
-        DrawBevel(canvas, state * frameWidth, 0, frameWidth, height, s);
-        if (shape)
-            DrawShape(canvas, state * frameWidth, 0, frameWidth, height, *shape, s.ink, state == 2 ? 1 : 0);
+        const int left = state * step + margin;
+        DrawBevel(canvas, left, 0, frameWidth, height, s);
+        if (shape) DrawShape(canvas, left, 0, frameWidth, height, *shape, s.ink, state == 2 ? 1 : 0);
     }
     return canvas;
 }
@@ -442,15 +443,18 @@ public:
                 Bar(words);
             } else if (kind == "generic") {
                 Generic(words);
-            } else if (kind == "button") {
+            } else if (kind == "button" || kind == "marginbutton") {
                 const std::string file = words.Text();
                 const int depth = words.Number();
                 const std::string palette = words.Text();
+                // A margin button keeps clear columns left of its face in every frame: where a
+                // screen sets the button's left edge beside a text, the face stands off it.
+                const int margin = kind == "marginbutton" ? words.Number() : 0;
                 const int w = words.Number();
                 const int h = words.Number();
                 const CStateStyles looks = Looks(words.Text());
                 const CShape* shape = Shape(words.Text());
-                CColourCanvas canvas = ButtonStrip(w, h, looks, shape);
+                CColourCanvas canvas = ButtonStrip(w, h, looks, shape, margin);
                 // Areas of another style in every frame (left, top, width, height, style), as on
                 // a panel: a plate whose texts differ in colour gets a face under each.
                 while (!words.Done()) {
@@ -459,7 +463,7 @@ public:
                     const int aw = words.Number();
                     const int ah = words.Number();
                     const SStyle& area = Style(words.Text());
-                    for (int state = 0; state < 4; ++state) DrawBevel(canvas, state * w + x, y, aw, ah, area);
+                    for (int state = 0; state < 4; ++state) DrawBevel(canvas, state * (margin + w) + margin + x, y, aw, ah, area);
                 }
                 Write(file, canvas, depth, palette);
             } else if (kind == "empty") {

@@ -224,8 +224,9 @@ TEST(SampleWorldDataTest, EveryTextKeyAndPictureTheDataNamesExists) {
     }
 }
 
-// Sea provinces carry the names of the seas they lie in: the named seas' provinces are called
-// after them, and the Southwest Atlantic's name stays in the Southwest Atlantic.
+// Sea provinces carry names a player reads as places: each named sea (and each sea region) gives
+// its name to one province inside it, the White Sea's no longer falls to the Southwest Atlantic,
+// and no sea or lake is told from its neighbours by a letter or a number ("North Sea 1 c").
 TEST(SampleWorldDataTest, SeaProvincesAreNamedAfterTheSeasTheyLieIn) {
     std::map<std::string, std::string> names;
     {
@@ -237,39 +238,48 @@ TEST(SampleWorldDataTest, SeaProvincesAreNamedAfterTheSeasTheyLieIn) {
     }
     struct SSea {
         const char* name;
-        double lon0, lat0, lon1, lat1;  // well inside the sea
+        double lon0, lat0, lon1, lat1;  // inside the sea
         int found = 0;
     };
     SSea seas[] = {
-        {"White Sea", 34, 64, 42, 67},      {"Hudson Bay", -92, 54, -79, 62},
-        {"Red Sea", 33, 15, 42, 27},        {"Norwegian Sea", 0, 63, 10, 70},
-        {"Barents Sea", 25, 70, 55, 78},    {"Southwest Atlantic Ocean", -68, -60, -32, -36},
+        {"White Sea", 32, 63, 45, 68},      {"Hudson Bay", -95, 51, -76, 64},
+        {"Red Sea", 32, 12, 44, 30},        {"Norwegian Sea", -5, 61, 15, 72},
+        {"Barents Sea", 20, 68, 60, 80},    {"Southwest Atlantic Ocean", -70, -62, -30, -30},
+    };
+    auto endsInATag = [](const std::string& name) {
+        const size_t space = name.rfind(' ');
+        if (space == std::string::npos || space + 1 == name.size()) return false;
+        const std::string last = name.substr(space + 1);
+        if (last.size() == 1 && std::islower(static_cast<unsigned char>(last[0]))) return true;
+        return last.find_first_not_of("0123456789") == std::string::npos;
     };
     std::istringstream in(ReadBytes(kData / "db" / "province.csv"));
     std::string line;
     std::getline(in, line);
     int seaProvinces = 0;
+    std::map<std::string, std::string> waterNamed;  // name -> the first province of that name
     while (std::getline(in, line)) {
         const std::vector<std::string> cells = SplitCells(line, ';');
         ASSERT_GT(cells.size(), 21u) << line;
+        if (cells[6] != "sea" && cells[6] != "lake") continue;
+        const std::string& name = names[cells[1]];
+        EXPECT_FALSE(endsInATag(name)) << cells[0] << ": " << name;
+        EXPECT_TRUE(waterNamed.emplace(name, cells[0]).second) << name << " names " << waterNamed[name] << " and " << cells[0];
         if (cells[6] != "sea") continue;
         ++seaProvinces;
         // The map's projection: 83.2 pixels a degree of longitude from 180 west, 72 a degree of
         // latitude from 80 north.
         const double lon = std::stod(cells[20]) / 83.2 - 180.0;
         const double lat = 80.0 - std::stod(cells[21]) / 72.0;
-        const std::string& name = names[cells[1]];
         for (SSea& sea : seas)
-            if (lon >= sea.lon0 && lon <= sea.lon1 && lat >= sea.lat0 && lat <= sea.lat1) {
+            if (name == sea.name) {
                 ++sea.found;
-                EXPECT_EQ(name.rfind(sea.name, 0), 0u) << cells[0] << " at " << lon << " " << lat << ": " << name;
+                EXPECT_TRUE(lon >= sea.lon0 && lon <= sea.lon1 && lat >= sea.lat0 && lat <= sea.lat1)
+                    << cells[0] << " at " << lon << " " << lat << ": " << name;
             }
-        if (name.rfind("Southwest Atlantic Ocean", 0) == 0) {
-            EXPECT_TRUE(lon >= -70 && lon <= -30 && lat <= -30) << cells[0] << " at " << lon << " " << lat << ": " << name;
-        }
     }
     EXPECT_GT(seaProvinces, 500);
-    for (const SSea& sea : seas) EXPECT_GT(sea.found, 0) << sea.name;
+    for (const SSea& sea : seas) EXPECT_EQ(sea.found, 1) << sea.name;
 }
 
 }  // namespace

@@ -19,11 +19,7 @@ class ScreenBoxesWalkThroughTest : public walk_fixture::CWalkTest {};
 // sanitizers fail a call into an object already destroyed at exit). The page's buttons stand
 // apart.
 TEST_F(ScreenBoxesWalkThroughTest, TheProgramClosesCleanlyWithTheMessagePageOpen) {
-    Walk(std::string(walk_fixture::kWalkStartGame) + R"(
-        type {F10}
-        wait window COptMain
-        click 512,331
-        wait changed 400,230,640,600 2000
+    Walk(std::string(walk_fixture::kWalkStartGame) + walk_fixture::kWalkOpenSettings + R"(
         click 514,544
         wait changed 400,230,640,600 2000
         shot
@@ -71,7 +67,8 @@ TEST_F(ScreenBoxesWalkThroughTest, TheStartBoxAndThePoliticsWindowKeepTheirTexts
     EXPECT_EQ(politics.Count(580, 403, 631, 640, kNameColour), 0);
 }
 
-// The single-player page's options panel.
+// The single-player page's options panel: its boxes, and its values read on their ground (the
+// grey of the values not chosen on a dark well beside the radio buttons).
 TEST_F(ScreenBoxesWalkThroughTest, TheOptionsPanelHoldsItsLabelsValuesAndButtons) {
     Walk(R"(
         wait page main
@@ -86,6 +83,11 @@ TEST_F(ScreenBoxesWalkThroughTest, TheOptionsPanelHoldsItsLabelsValuesAndButtons
         wait changed 670,200,800,340 200
         shot
         texts
+        # the values not chosen, grey, read on the ground beside the radio buttons
+        contrast
+        click 420,305
+        wait changed 670,200,800,340 200
+        contrast
     )");
     const std::vector<walk_fixture::SWalkScreen> screens = TakeScreens(2);
     ASSERT_EQ(screens.size(), 2u);

@@ -441,6 +441,48 @@ TEST_F(ScreensReadWalkThroughTest, TheProvinceAndProductionWindowsTextsStandOut)
     )");
 }
 
+// The technology window with a technology of the infantry tree chosen: the tree's black names on
+// their buttons (the chosen one pressed) and the technology detail under the tree (its name in
+// light blue, its year, difficulties, blueprint line and effects in white) read on their grounds
+// and fit their boxes.
+TEST_F(ScreensReadWalkThroughTest, TheTechnologyDetailReadsUnderTheTree) {
+    Walk(std::string(walk_fixture::kWalkStartGame) + R"(
+        contrast except "
+        type t
+        wait window CTechnologyWindow
+        click 380,120
+        wait changed 348,166,900,600 2000
+        # improved infantry; its name comes up in light blue under the tree
+        click 560,238
+        wait count 370,676,560,694 D0E8F8 20
+        move 600,20
+        contrast
+        texts
+    )");
+}
+
+// The options menu's settings with a row chosen: its grey values not chosen read on their ground,
+// and every value shown beside its row fits the dialog (the game's speeds, the autosave periods,
+// the notices' durations). The clock on the top bar, grey while the menu holds the game, is let
+// pass: no plate carries both its grey and the black it shows while the game runs.
+TEST_F(ScreensReadWalkThroughTest, TheSettingsDialogsValuesReadOnTheirGround) {
+    Walk(std::string(walk_fixture::kWalkStartGame) + "\ncontrast except \"\n" + walk_fixture::kWalkOpenSettings + R"(
+        click 450,238
+        wait changed 400,330,640,500 200
+        move 600,20
+        contrast except "0:00 Jan 1, 1936"
+        texts
+        click 450,270
+        wait changed 400,330,640,500 200
+        contrast except "0:00 Jan 1, 1936"
+        texts
+        click 450,302
+        wait changed 400,330,640,500 200
+        contrast except "0:00 Jan 1, 1936"
+        texts
+    )");
+}
+
 // The politics window shows each of England's ten ministers by a portrait on the country's red
 // (England's first flag colour in the portraits' palette), where a missing picture would show
 // the grey "?" stand-in.
@@ -464,7 +506,8 @@ TEST_F(ScreensReadWalkThroughTest, MinistersShowTheirPortraits) {
 // A full-screen window opened by its key while the pointer rests on the map does not keep the
 // map's roll-over text: the picture taken as the window opens shows no roll-over box where the
 // window has nothing to say. Once the queue shows, the first row's cost ("IC 1.00", black from
-// x 232) stands clear of the longer-run button left of it.
+// x 232) stands clear of the longer-run button left of it, and its due date clear of the
+// shorter-run button right of it.
 TEST_F(ScreensReadWalkThroughTest, AWindowOpenedByItsKeyDropsTheMapsRollOverText) {
     Walk(std::string(walk_fixture::kWalkStartGame) + R"(
         move 400,600
@@ -481,6 +524,12 @@ TEST_F(ScreensReadWalkThroughTest, AWindowOpenedByItsKeyDropsTheMapsRollOverText
     EXPECT_LT(screens[0].Count(380, 560, 700, 720, kRollOverFace), 50);
     // The "I" of the cost, three columns of eleven rows; the button's picture holds no black there.
     EXPECT_GE(screens[1].Count(232, 211, 236, 222, 0x000000u), 12);
+    // The row's due date ("Due 0:00 Mar 28, 1936", black from x 70 to 174) ends with eight clear
+    // columns of the window's ground before the shorter-run button's face and the dark column of
+    // the run's figures.
+    constexpr uint32_t kWindowGround = 0xC4BAA0u;
+    EXPECT_GT(screens[1].Count(150, 211, 175, 225, 0x000000u), 20) << "no due date";
+    EXPECT_EQ(screens[1].Count(175, 211, 183, 225, kWindowGround), 8 * 14) << "the due date runs up to the button";
 }
 
 // The right-click menu over the player's own province closes by Esc while the pointer still rests

@@ -48,7 +48,7 @@ TEST_F(SeaAndBattleWalkThroughTest, TheSeaWindowListsTheNeighboursAndARowMovesTh
     EXPECT_EQ(province.Count(0, 200, 256, 270, kSeaWalkPicture), 0);
     EXPECT_EQ(sea.Count(1, 200, 256, 270, kSeaWalkPicture), 255 * 70);
     EXPECT_GT(sea.Count(8, 112, 70, 124, kSeaWalkBlack), 50) << "the name";
-    // Four sea neighbours of North Sea 1 c: each row's name, legible on the picture, and its border
+    // Four sea neighbours of the North Sea: each row's name, legible on the picture, and its border
     // picture; no fifth row.
     for (int row = 0; row < 4; ++row) {
         const int top = 126 + 14 * row;
@@ -57,7 +57,7 @@ TEST_F(SeaAndBattleWalkThroughTest, TheSeaWindowListsTheNeighboursAndARowMovesTh
         EXPECT_NE(sea.At(240, top + 6), kSeaWalkPicture) << row;
     }
     EXPECT_EQ(sea.Count(76, 182, 256, 196, kSeaWalkPicture), 180 * 14);
-    // North Sea 1 b: the map moved north (the view all but changed), the window names the
+    // Elmby Sound: the map moved north (the view all but changed), the window names the
     // neighbour and lists its own neighbours.
     EXPECT_GT(neighbour.Changed(sea, 300, 100, 1024, 660), 200000);
     EXPECT_GT(neighbour.Changed(sea, 8, 112, 200, 124), 10);

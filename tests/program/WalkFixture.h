@@ -77,6 +77,14 @@ constexpr const char* kWalkSaveFromOptions = R"(
     wait file scenarios/save games/England_1936_January_1.vqg
 )";
 
+// The options menu (F10) and its settings dialog, which the menu draws in its place, open.
+constexpr const char* kWalkOpenSettings = R"(
+    type {F10}
+    wait window COptMain
+    click 512,331
+    wait changed 400,230,640,600 2000
+)";
+
 // The options menu's settings (drawn by the menu in its place) turn the answer buttons' delay off
 // (its row, "None", OK), and the menu's last button goes back to the game: a box's buttons then answer at once.
 constexpr const char* kWalkNoAnswerDelay = R"(

@@ -173,7 +173,7 @@ TEST_F(WalkThroughTest, TheTechnologyWindowFillsASlotStartsAndCancelsResearchAnd
         wait not pixel 300,400 343A42
         click 403,122
         click 440,240
-        wait pixel 560,245 C4161C
+        wait pixel 560,245 F07870
         shot
         click 604,746
         wait pixel 390,219 F5F5EB
@@ -187,7 +187,7 @@ TEST_F(WalkThroughTest, TheTechnologyWindowFillsASlotStartsAndCancelsResearchAnd
         wait count 330,120,630,140 000000 100
         shot
         click 390,151
-        wait pixel 395,245 968A6C
+        wait pixel 395,245 C4B896
         shot
     )" + kWalkSaveFromOptions);
     const std::vector<SWalkScreen> screens = TakeScreens();
@@ -202,9 +202,9 @@ TEST_F(WalkThroughTest, TheTechnologyWindowFillsASlotStartsAndCancelsResearchAnd
     const SWalkScreen& abandoned = screens[6];
     constexpr uint32_t kWindowGround = 0xC4BAA0u;  // (196, 186, 160)
     constexpr uint32_t kTeamListGround = 0x343A42u;  // (52, 58, 66)
-    constexpr uint32_t kPlainButton = 0x968A6Cu;   // (150, 138, 108): researchable
-    constexpr uint32_t kKnownButton = 0x217B32u;   // (33, 123, 50)
-    constexpr uint32_t kClosedButton = 0xC4161Cu;  // (196, 22, 28): not yet open
+    constexpr uint32_t kPlainButton = 0xC4B896u;   // (196, 184, 150): researchable
+    constexpr uint32_t kKnownButton = 0x63AD63u;   // (99, 173, 99)
+    constexpr uint32_t kClosedButton = 0xF07870u;  // (240, 120, 112): not yet open
     constexpr uint32_t kProgressBar = 0xF5F5EBu;   // (245, 245, 235)
     constexpr uint32_t kBlack = 0;
     // The window: five empty slots; the first slot's click covers them with the team list.

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -181,6 +184,29 @@ TEST_F(MessageKindsTest, TheSampleWorldHasTheTextsOfEveryKind) {
     for (const char* key : {"MESSAGE_HEADER", "DO_NOT_DISPLAY", "DISPLAY_IN_LOG", "DISPLAY_TAB", "DISPLAY_IN_BOX",
                             "DISPLAY_PAUSE", "OK", "CANCEL", "DEFAULT", "ALLPAUSE", "INVACCEPT", "INVDECLINE"})
         EXPECT_FALSE(texts.IsMissing(key)) << key;
+}
+
+// The settings page names each kind for the player: its line never shows the text-key stem as a
+// tag (in any letter case, as "(techfinished)"), and kinds of different stems never share a line,
+// so no two rows of the page read alike ("Report") unless they are the same message.
+TEST_F(MessageKindsTest, TheSettingsLineOfEachKindNamesItInThePlayersWords) {
+    SetDataRoot(VQ_DATA_DIR);
+    CText texts;
+    texts.Load(0);
+    SetDataRoot({});
+    auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    std::map<std::string, std::string> stemOfLine;
+    for (const MessageKindInfo& info : g_messageKinds) {
+        const std::string stem = info.stem;
+        const std::string line = texts.Lookup((stem + "_SETUP").c_str());
+        ASSERT_FALSE(line.empty()) << stem;
+        EXPECT_EQ(lower(line).find("(" + lower(stem) + ")"), std::string::npos) << stem << ": " << line;
+        const auto [at, added] = stemOfLine.emplace(line, stem);
+        EXPECT_TRUE(added || at->second == stem) << "\"" << line << "\" names both " << at->second << " and " << stem;
+    }
 }
 
 }  // namespace

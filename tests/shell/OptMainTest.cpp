@@ -5,7 +5,9 @@
 #include "core/GameClock.h"
 #include "core/Keywords.h"
 #include "core/Text.h"
+#include "engine/draw/Font.h"
 #include "engine/draw/Image.h"
+#include "engine/draw/Sprite.h"
 #include "engine/draw/Video.h"
 #include "engine/sound/Song.h"
 #include "engine/widgets/FileDialog.h"
@@ -301,4 +303,33 @@ TEST_F(GameSettingsTest, TheChosenRowsValueButtonsAreDrawnBesideTheirNames) {
     delete g_backBuffer;
     g_backBuffer = nullptr;
 }
+
+// Each row shows its value 228 pixels right of the list's left edge (62 in the dialog): every value
+// the rows can show ends inside the menu's picture, clear of the frame along its edge.
+TEST_F(GameSettingsTest, EveryValueBesideItsRowEndsInsideTheMenusPicture) {
+    SetDataRoot(VQ_DATA_DIR);
+    InvalidateDataPathCache();
+    CText texts;
+    texts.Load(0);
+    // A face of its own: the widgets' shared one may have been made while no fonts were there.
+    CFont font;
+    ASSERT_TRUE(font.Load("gfx\\fonts\\eurostilecond14.bmp", 14));
+    const CSprite background("gfx\\settings\\setupscreen_bg.bmp", false);
+    SetDataRoot(m_folder.GetRoot());
+    InvalidateDataPathCache();
+    ASSERT_GT(font.GetTextWidth("Every"), 20);
+    ASSERT_GT(background.GetFrameWidth(), 300);
+    constexpr int kValueLeft = 62 + 228;
+    constexpr int kFrameAndGap = 8;
+    for (const char* key : {"FEOPT_GAMESPEED0", "FEOPT_GAMESPEED1", "FEOPT_GAMESPEED2", "FEOPT_GAMESPEED3",
+                            "FEOPT_GAMESPEED4", "FEOPT_GAMESPEED5", "FEOPT_GAMESPEED6", "FEOPT_GAMESPEED7", "FEOPT_OFF",
+                            "FEOPT_ON", "FEOPT_AUTOSAVE1", "FEOPT_AUTOSAVE2", "FEOPT_AUTOSAVE3", "FEOPT_AUTOSAVE4",
+                            "FEOPT_AUTOSAVE5", "FEOPT_EVENS_NO", "FEOPT_DELAY_1", "FEOPT_DELAY_2", "FEOPT_DURATION_3",
+                            "FEOPT_DURATION_7", "FEOPT_DURATION_14", "FEOPT_DURATION_30", "FEOPT_DURATION_INFINITE"}) {
+        ASSERT_FALSE(texts.IsMissing(key)) << key;
+        EXPECT_LE(kValueLeft + font.GetTextWidth(texts.Lookup(key)), background.GetFrameWidth() - kFrameAndGap)
+            << key << " \"" << texts.Lookup(key) << "\"";
+    }
+}
+
 }  // namespace

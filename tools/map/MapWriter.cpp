@@ -156,6 +156,7 @@ private:
     int MapX(int x) const { return x * D + D / 2; }
     int MapY(int y) const { return y * D + D / 2; }
     SProv& P(int id) { return m_p[static_cast<size_t>(m_byId[static_cast<size_t>(id)])]; }
+    const SProv& P(int id) const { return m_p[static_cast<size_t>(m_byId[static_cast<size_t>(id)])]; }
     bool IsLand(const SProv& p) const { return p.kind == kLand; }
 
     // -----------------------------------------------------------------------------------------
@@ -347,10 +348,9 @@ private:
         return a > 66 ? "Arctic" : a > 55 ? "Subarctic" : a > 35 ? "Temperate" : a > 23 ? "Subtropical" : "Tropical";
     }
 
-    // A sea province inside a named sea takes the sea's name: alone as it is, several in id order
-    // with a letter each (a number past 26). The first box that holds a centre names it; straits
-    // and canals keep their own names.
-    void NameSeas() {
+    // The provinces whose centre the first box of a named sea holds, by sea. Straits and canals
+    // keep their own names.
+    std::map<std::string, std::vector<int>> NamedSeaMembers() const {
         std::map<std::string, std::vector<int>> members;
         for (const SProv& p : m_p) {
             if (p.kind != kSea || p.fixed >= 0) continue;
@@ -361,17 +361,54 @@ private:
                     break;
                 }
         }
-        for (auto& [name, ids] : members) {
-            std::sort(ids.begin(), ids.end());
-            for (size_t k = 0; k < ids.size(); ++k) {
-                std::string suffix;
-                if (ids.size() > 26)
-                    suffix = " " + std::to_string(k + 1);
-                else if (ids.size() > 1)
-                    suffix = std::string(" ") + static_cast<char>('a' + k);
-                P(ids[k]).name = name + suffix;
-            }
+        return members;
+    }
+
+    // Of several provinces, the one whose centre lies nearest their middle (the lowest id of
+    // equals), so that a sea's own name stands where a player looks for it.
+    int MiddleOf(const std::vector<int>& ids) const {
+        double sx = 0, sy = 0;
+        for (int id : ids) sx += P(id).x, sy += P(id).y;
+        sx /= static_cast<double>(ids.size()), sy /= static_cast<double>(ids.size());
+        int best = ids.front();
+        double bestDistance = -1;
+        for (int id : ids) {
+            const double dx = P(id).x - sx, dy = P(id).y - sy;
+            const double distance = dx * dx + dy * dy;
+            if (bestDistance < 0 || distance < bestDistance || (distance == bestDistance && id < best))
+                best = id, bestDistance = distance;
         }
+        return best;
+    }
+
+    // The region of a lake's first land neighbour (none: an empty text, which has no tongue).
+    std::string ShoreRegion(const SProv& lake) const {
+        for (const SNeighbour& n : lake.nb)
+            if (n.edge >= 0 && P(n.id).kind == kLand) return P(n.id).region;
+        return {};
+    }
+
+    // Each named sea, and each sea region for its provinces outside the named seas, gives its own
+    // name to the province in its middle; every other sea province takes a made-up name of a bank,
+    // deep or sound in the tongue of its region's coasts. Done after the land, whose names stay.
+    void NameSeas(std::set<std::string>& taken) {
+        auto giveMiddle = [&](const std::string& name, const std::vector<int>& ids) {
+            if (ids.empty() || taken.count(name)) return;
+            P(MiddleOf(ids)).name = name;
+            taken.insert(name);
+        };
+        for (const auto& [name, ids] : NamedSeaMembers()) giveMiddle(name, ids);
+        std::map<std::string, std::vector<int>> byRegion;
+        std::vector<int> seas;
+        for (const SProv& p : m_p)
+            if (p.kind == kSea && p.name.empty()) byRegion[p.region].push_back(p.id), seas.push_back(p.id);
+        for (auto& [region, ids] : byRegion) {
+            std::sort(ids.begin(), ids.end());
+            giveMiddle(region, ids);
+        }
+        std::sort(seas.begin(), seas.end());
+        for (int id : seas)
+            if (P(id).name.empty()) P(id).name = MakeSeaName(P(id).region, id, P(id).landNeighbours > 0, taken);
     }
 
     void Groupings() {
@@ -417,7 +454,6 @@ private:
             }
             if (p.city >= 0) p.name = m_t.cities[static_cast<size_t>(p.city)].name;
         }
-        NameSeas();
         // Areas: up to four (six when dense) neighbouring provinces of one owner and region.
         const size_t size = m_o.dense ? 6 : 4;
         std::map<std::string, int> counters;
@@ -447,9 +483,6 @@ private:
                     queue.push_back(n.id);
                 }
             }
-            char letter = 'a';
-            for (int id : members)
-                if (P(id).name.empty() && s.kind == kSea) P(id).name = name + " " + letter++;
         }
         // Land without a city of its own takes a made-up town name of its region's tongue.
         std::set<std::string> taken;
@@ -457,7 +490,7 @@ private:
             if (!p.name.empty()) taken.insert(p.name);
         for (int id : ids)
             if (P(id).kind == kLand && P(id).name.empty()) P(id).name = MakePlaceName(P(id).region, id, taken);
-        int lakeNumber = 0;
+        NameSeas(taken);
         std::vector<int> lakes;
         for (const SProv& p : m_p)
             if (p.kind == kLake) lakes.push_back(p.id);
@@ -478,7 +511,8 @@ private:
                     break;
                 }
             }
-            if (p.name.empty()) p.name = "Inland Water " + std::to_string(++lakeNumber);
+            // An unlisted lake is named like a town of the land around it.
+            if (p.name.empty()) p.name = "Lake " + MakePlaceName(ShoreRegion(p), id, taken);
         }
     }
 

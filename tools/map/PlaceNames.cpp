@@ -112,6 +112,32 @@ const SRegionTongue kRegionTongues[] = {
     {"Sahara", &kArabic},            {"Sudan", &kArabic},
 };
 
+// The tongue of each sea region's coasts; the open oceans and the seas of Asia and the Pacific
+// take the open syllables.
+const SRegionTongue kSeaTongues[] = {
+    {"North Sea", &kEnglish},          {"Celtic Sea", &kEnglish},
+    {"Northeast Atlantic", &kEnglish}, {"Northwest Atlantic", &kEnglish},
+    {"North Atlatic", &kEnglish},      {"Grand Banks Shelf", &kEnglish},
+    {"Eastern Seaboard", &kEnglish},   {"Canadian Arctic", &kEnglish},
+    {"West Coast of North America", &kEnglish}, {"Bering Sea", &kEnglish},
+    {"Great Australian Bight", &kEnglish}, {"Tasman Sea", &kEnglish},
+    {"Coral Sea", &kEnglish},          {"Cape of Good Hope", &kEnglish},
+    {"Baltic Sea", &kNordic},          {"Ice Sea", &kNordic},
+    {"Western Ice Sea", &kNordic},     {"Black Sea", &kSlavic},
+    {"Sea of Okhotsk", &kSlavic},      {"Western Mediterranean", &kFrench},
+    {"Central Mediterranean", &kItalian}, {"Eastern Mediterranean", &kItalian},
+    {"Iberian West Coast", &kPortuguese}, {"Brazilian Coast", &kPortuguese},
+    {"Southcentral Atlantic", &kPortuguese}, {"Mozambique Channel", &kPortuguese},
+    {"Eastern Atlantic", &kFrench},    {"Coast of Madagascar", &kFrench},
+    {"Mexican Gulf", &kSpanish},       {"Carribean", &kSpanish},
+    {"Sargassos", &kSpanish},          {"West Coast of South America", &kSpanish},
+    {"Southwest Atlantic Ocean", &kSpanish}, {"Arabian Sea", &kArabic},
+};
+
+// Waters by the coast and waters of the open sea.
+constexpr std::string_view kCoastalWaters[] = {"Bank", "Shoals", "Sound", "Roads", "Grounds", "Reach", "Shallows"};
+constexpr std::string_view kOpenWaters[] = {"Deep", "Rise", "Basin", "Trough", "Ridge", "Plain", "Swell"};
+
 // Open syllables for the regions without a tongue of their own.
 constexpr std::string_view kSyllables[] = {"ka", "ma", "ta", "ra", "sa", "na", "lo", "ki", "bu", "de", "zi", "ha",
                                            "mo", "te", "ru", "ya", "go", "li", "wa", "en", "ba", "ko", "mi", "su"};
@@ -125,8 +151,9 @@ uint64_t Mix(uint64_t value) {
     return value ^ (value >> 31);
 }
 
-const STongue* TongueOf(const std::string& region) {
-    for (const SRegionTongue& row : kRegionTongues)
+template <size_t N>
+const STongue* TongueOf(const SRegionTongue (&table)[N], const std::string& region) {
+    for (const SRegionTongue& row : table)
         if (row.region == region) return row.tongue;
     return nullptr;
 }
@@ -145,18 +172,32 @@ std::string NameOf(const STongue* tongue, uint64_t draw) {
     return name;
 }
 
-}  // namespace
-
-std::string MakePlaceName(const std::string& region, int id, std::set<std::string>& taken) {
-    const STongue* tongue = TongueOf(region);
-    // A tongue's lists give a few hundred names; past them the name takes a side of the compass.
+// The first name from the draws of province `id` that `taken` does not hold, each the tongue's
+// name and the water's word when one is given. A tongue's lists give a few hundred names; past
+// them the name takes a side of the compass.
+std::string UniqueName(const STongue* tongue, int id, std::string_view water, std::set<std::string>& taken) {
     constexpr std::string_view kSides[] = {"North ", "South ", "East ", "West ", "Upper ", "Lower "};
     for (uint64_t attempt = 0;; ++attempt) {
         const uint64_t draw = Mix(static_cast<uint64_t>(id) << 16 | (attempt & 0xFFFF));
         std::string name = NameOf(tongue, draw);
         if (attempt >= 64) name = std::string(kSides[(draw >> 48) % std::size(kSides)]) + name;
+        if (!water.empty()) name += " " + std::string(water);
         if (taken.insert(name).second) return name;
     }
+}
+
+}  // namespace
+
+std::string MakePlaceName(const std::string& region, int id, std::set<std::string>& taken) {
+    return UniqueName(TongueOf(kRegionTongues, region), id, {}, taken);
+}
+
+std::string MakeSeaName(const std::string& region, int id, bool coastal, std::set<std::string>& taken) {
+    // The water's word from its own draw, so that names of one tongue vary in both parts.
+    const uint64_t draw = Mix(~static_cast<uint64_t>(id));
+    const std::string_view water = coastal ? kCoastalWaters[draw % std::size(kCoastalWaters)]
+                                           : kOpenWaters[draw % std::size(kOpenWaters)];
+    return UniqueName(TongueOf(kSeaTongues, region), id, water, taken);
 }
 
 }  // namespace maptool
