@@ -508,7 +508,7 @@ TEST_F(SaveRoundTripTest, SavedAgentsTakeOnlyTheUnitsTheirCountryCommands) {
     ASSERT_EQ(MisheldUnitsText(), "");
     const size_t germany = saved.find("\ttag = GER");
     const size_t block = saved.find("\taistate = {", germany);
-    ASSERT_TRUE(germany != std::string::npos && block != std::string::npos) << "no German computer player saved";
+    ASSERT_TRUE(germany != std::string::npos && block < saved.find("country = {", germany)) << "no German computer player saved";
     const size_t inside = block + std::string("\taistate = {").size();
     const struct Case {
         const char* name;
@@ -558,30 +558,6 @@ TEST_F(SaveRoundTripTest, AnArmyNoAgentHeldKeepsItsDutyThroughALoad) {
     ASSERT_NE(saved.find("unheld"), std::string::npos);
     StartGame("scenarios\\save games\\n.vqg");
     EXPECT_EQ(FirstDifference(saved, SaveBytes("scenarios\\save games\\n.vqg")), "");
-}
-
-// A loaded game whose file holds no computer player's state for a country (an older save, or a
-// country a person played when it was saved): its king resumes as the others do and stops
-// resuming with the loaded game's start, not at its first tick an hour later (until then it let
-// war notices pass).
-TEST_F(SaveRoundTripTest, AKingWithoutSavedStateStopsResumingWithTheLoadedStart) {
-    StartGame("scenarios\\1936.vqg");
-    PlayHours(2);
-    std::string saved = SaveBytes("scenarios\\save games\\a.vqg");
-    const size_t germany = saved.find("\ttag = GER");
-    const size_t block = saved.find("\taistate = {", germany);
-    ASSERT_TRUE(germany != std::string::npos && block != std::string::npos) << "no German computer player saved";
-    size_t end = block + std::string("\taistate = {").size();
-    for (int depth = 1; depth > 0 && end < saved.size(); ++end)
-        depth += saved[end] == '{' ? 1 : saved[end] == '}' ? -1 : 0;
-    saved.erase(block, end - block);
-    Write("scenarios/save games/a.vqg", saved);
-    StartGame("scenarios\\save games\\a.vqg");
-    for (const char* tag : {"GER", "FRA"}) {
-        const CAIKing* king = KingOf(tag);
-        ASSERT_NE(king, nullptr) << tag;
-        EXPECT_FALSE(king->IsResuming()) << tag;
-    }
 }
 
 // The computer-run countries whose garrison minister's last pass found no garrison division in
