@@ -109,11 +109,12 @@ void ReadUnheld(CScriptReader& reader, SSavedState& state) {
 }
 
 // The king's start hands out every unit; those no agent held when the game was saved (a fleet
-// split off a moment before, which the king's next tick collects) go back to no agent.
-void ReleaseUnheld(const SSavedState& state) {
+// split off a moment before, which the king's next tick collects) go back to no agent. Only the
+// country's own: another computer player's unit stays with its holder.
+void ReleaseUnheld(CAIKing& king, const SSavedState& state) {
     for (const CVQID& id : state.unheld) {
-        CVQUnit* unit = CVQUnit::Find(id);
-        if (!unit || !CVQUnit::IsLiveUnit(unit) || unit->m_deleted || !unit->m_agent) continue;
+        CVQUnit* unit = FindSavedUnitFor(king, id, kUnitAir | kUnitLand | kUnitNaval);
+        if (!unit || !unit->m_agent) continue;
         if (CAIAgent::IsLiveAgent(unit->m_agent)) ReleaseByKind(unit->m_agent, unit);
         unit->m_agent = nullptr;
     }
@@ -435,7 +436,7 @@ bool ResumeComputerPlayerState(CAIKing& king) {
         CAirMarshalSavedState::Resume(*marshal, *state->airMarshal);
     ResumeStrengthTable();
     ResumeForeignMinisterState(king);
-    ReleaseUnheld(*state);
+    ReleaseUnheld(king, *state);
     if (admiral && state->admiral) CAdmiralSavedState::ResumeRoles(*admiral, *state->admiral);
     CFrontSavedState::Resume(king, state->fronts);
     CGeneralSavedState::Resume(king, state->generals);

@@ -1,5 +1,6 @@
 #include "ai/AdmiralSavedState.h"
 
+#include "ai/AgentSavedParts.h"
 #include "ai/AIKing.h"
 #include "ai/operations/Admiral.h"
 #include "ai/operations/NavalASWPlan.h"
@@ -46,12 +47,6 @@ CLSList* FleetEntry(const CVQUnit& fleet, const char* role = nullptr) {
     entry->Add(Pair("type", new CLInteger(fleet.GetID().type)));
     entry->Add(Pair("id", new CLInteger(fleet.GetID().id)));
     return entry;
-}
-
-// A fleet the game still has, not on its way out.
-CVQUnit* LiveFleet(const CVQID& id) {
-    CVQUnit* fleet = CVQUnit::Find(id);
-    return fleet && CVQUnit::IsLiveUnit(fleet) && !fleet->m_deleted ? fleet : nullptr;
 }
 
 void RequireBlock(CScriptReader& reader) {
@@ -254,7 +249,7 @@ void CAdmiralSavedState::ResumePlans(CAIAdmiral& admiral, const SAdmiralSaved& s
         RestoreAgent(*plan, entry.id, entry.ticks);
         // A fleet joins at the list's head: the last saved first keeps the saved order.
         for (auto it = entry.fleets.rbegin(); it != entry.fleets.rend(); ++it)
-            if (CVQUnit* fleet = LiveFleet(*it); fleet && (!fleet->m_agent || fleet->m_agent == &admiral))
+            if (CVQUnit* fleet = FindSavedUnitFor(admiral, *it, kUnitNaval); fleet && (!fleet->m_agent || fleet->m_agent == &admiral))
                 plan->TakeUnit(fleet);
     }
 }
@@ -286,7 +281,7 @@ void CAdmiralSavedState::ResumeRoles(CAIAdmiral& admiral, const SAdmiralSaved& s
     std::set<const CVQUnit*> named;
     std::vector<CVQUnit*> held;
     for (const SAdmiralSaved::SFleet& entry : saved.fleets) {
-        CVQUnit* fleet = LiveFleet(entry.id);
+        CVQUnit* fleet = FindSavedUnit(entry.id);
         if (!fleet || fleet->m_agent != &admiral) continue;
         if (entry.role == kRoleHeld) {
             held.push_back(fleet);

@@ -66,6 +66,14 @@ CVQUnit* FindSavedUnit(const CVQID& id) {
     return unit && CVQUnit::IsLiveUnit(unit) && !unit->m_deleted ? unit : nullptr;
 }
 
+CVQUnit* FindSavedUnitFor(const CAIAgent& agent, const CVQID& id, int kinds) {
+    CVQUnit* unit = FindSavedUnit(id);
+    if (!unit || (unit->m_kind & kinds) == 0) return nullptr;
+    const int country = agent.GetCountryId();
+    const bool commanded = unit->m_owner == country || (unit->IsArmy() && unit->GetControllingCountryId() == country);
+    return commanded ? unit : nullptr;
+}
+
 void HandOverSavedUnit(CAIAgent& holder, CVQUnit& unit, CVQUnitList& list) {
     if (CAIAgent* previous = unit.m_agent; previous && previous != &holder && CAIAgent::IsLiveAgent(previous)) {
         CVQUnitList* old = unit.IsArmy() ? previous->GetArmyList() : unit.IsAir() ? previous->GetAirList() : previous->GetFleetList();

@@ -26,6 +26,11 @@ void ReadSavedNumbers(CScriptReader& reader, std::vector<int>& numbers);
 CLSList* SavedNumberList(const std::vector<int>& numbers);
 // A unit the game still has, not on its way out; null otherwise.
 CVQUnit* FindSavedUnit(const CVQID& id);
+// The same, when it is of one of the kinds (bits of kUnitAir, kUnitLand, kUnitNaval) and the
+// agent's country commands it: a unit of its own, or another country's army under its control.
+// A file naming any other unit would have the agent order a unit no computer player of its
+// country ever holds.
+CVQUnit* FindSavedUnitFor(const CAIAgent& agent, const CVQID& id, int kinds);
 // The unit leaves the list of its present holder and joins the list of the agent at its tail;
 // no order is sent, as the orders the save holds are the unit's already.
 void HandOverSavedUnit(CAIAgent& holder, CVQUnit& unit, CVQUnitList& list);

@@ -1,5 +1,6 @@
 #include "ai/AirMarshalSavedState.h"
 
+#include "ai/AgentSavedParts.h"
 #include "ai/AIKing.h"
 #include "ai/StrengthHistory.h"
 #include "ai/AirPlan.h"
@@ -356,11 +357,11 @@ void ReadWish(CScriptReader& reader, SAirMarshalSaved& saved) {
 
 // ---- Resuming.
 
-// A unit of the marshal's country that its king or no agent holds: the king's start hands every
-// air unit to the king.
+// An air unit of the marshal's country that its king or no agent holds: the king's start hands
+// every air unit to the king.
 CVQUnit* FreeAirUnit(CAIAirMarshal& marshal, const CVQID& id) {
-    CVQUnit* unit = CVQUnit::Find(id);
-    if (!unit || !CVQUnit::IsLiveUnit(unit) || unit->m_deleted || !unit->IsAir()) return nullptr;
+    CVQUnit* unit = FindSavedUnitFor(marshal, id, kUnitAir);
+    if (!unit) return nullptr;
     const CAIAgent* holder = unit->m_agent;
     if (holder && holder != &marshal && holder != marshal.GetKing()) return nullptr;
     return unit;
@@ -550,9 +551,8 @@ void CAirMarshalSavedState::Resume(CAIAirMarshal& marshal, const SAirMarshalSave
     }
     // The plans units wait to be given at the marshal's next tick.
     for (const SAirMarshalSaved::SPlan& entry : saved.waiting) {
-        CVQUnit* unit = CVQUnit::Find(entry.unit);
-        if (!unit || !CVQUnit::IsLiveUnit(unit) || unit->m_deleted || !unit->IsAir() || unit->m_precalculatedAirPlan)
-            continue;
+        CVQUnit* unit = FindSavedUnitFor(marshal, entry.unit, kUnitAir);
+        if (!unit || unit->m_precalculatedAirPlan) continue;
         CAIAirPlan* plan = CAirPlanFields::Make(marshal, entry);
         if (!plan) continue;
         plan->MarkHoldingNoUnit();

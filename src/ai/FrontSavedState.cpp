@@ -269,10 +269,10 @@ void CFrontSavedState::Resume(CAIKing& king, const SFrontSaved& saved) {
         // a merge does.
         front->homeArea = front->GetFirstArea();
         for (const CVQID& id : entry.armies)
-            if (CVQUnit* unit = FindSavedUnit(id); unit && unit->IsArmy()) HandOverSavedUnit(*front, *unit, front->m_armies);
+            if (CVQUnit* unit = FindSavedUnitFor(*front, id, kUnitLand)) HandOverSavedUnit(*front, *unit, front->m_armies);
         for (const CVQID& id : entry.air)
-            if (CVQUnit* unit = FindSavedUnit(id); unit && unit->IsAir()) HandOverSavedUnit(*front, *unit, front->m_airUnits);
+            if (CVQUnit* unit = FindSavedUnitFor(*front, id, kUnitAir)) HandOverSavedUnit(*front, *unit, front->m_airUnits);
         for (const CVQID& id : entry.reserve)
-            if (FindSavedUnit(id)) front->reserve.AddTail(id);
+            if (FindSavedUnitFor(*front, id, kUnitLand)) front->reserve.AddTail(id);
     }
 }

@@ -250,7 +250,7 @@ void CGeneralSavedState::Resume(CAIKing& king, const SGeneralSaved& saved) {
             plan->Subscribe(AIN_PEACE);
             plan->Subscribe(AIN_BATTLE_RESULT);
             for (const CVQID& id : run.armies)
-                if (CVQUnit* unit = FindSavedUnit(id); unit && unit->IsArmy()) HandOverSavedUnit(*plan, *unit, plan->m_armies);
+                if (CVQUnit* unit = FindSavedUnitFor(*plan, id, kUnitLand)) HandOverSavedUnit(*plan, *unit, plan->m_armies);
             RestoreWatchedUnits(*plan, run.watched);
         }
     }

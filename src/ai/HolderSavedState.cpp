@@ -22,8 +22,8 @@ void HandBack(CAIAgent& holder, const std::vector<CVQID>& armies) {
     CVQUnitList* list = holder.GetArmyList();
     if (!list) return;
     for (const CVQID& id : armies) {
-        CVQUnit* unit = FindSavedUnit(id);
-        if (!unit || !unit->IsArmy()) continue;
+        CVQUnit* unit = FindSavedUnitFor(holder, id, kUnitLand);
+        if (!unit) continue;
         HandOverSavedUnit(holder, *unit, *list);
         list->Remove(unit);
         list->AddTail(unit);

@@ -61,13 +61,13 @@ void ReadTransportStaging(CScriptReader& reader, STransportSaved& saved) {
 
 // The list in the saved order; a unit the start gave the holder that the block does not name
 // stays held, after the named ones.
-void RestoreTransportUnits(CAIAgent& holder, CVQUnitList& list, const std::vector<CVQID>& ids) {
+void RestoreTransportUnits(CAIAgent& holder, CVQUnitList& list, const std::vector<CVQID>& ids, int kind) {
     std::vector<CVQUnit*> started;
     for (auto* node = list.GetHeadNode(); node; node = node->next)
         if (!node->removed && node->value) started.push_back(node->value);
     list.RemoveAll();
     for (const CVQID& id : ids)
-        if (CVQUnit* unit = FindSavedUnit(id)) HandOverSavedUnit(holder, *unit, list);
+        if (CVQUnit* unit = FindSavedUnitFor(holder, id, kind)) HandOverSavedUnit(holder, *unit, list);
     for (CVQUnit* unit : started)
         if (unit->m_agent == &holder && !list.Contains(unit)) list.AddTail(unit);
 }
@@ -197,14 +197,15 @@ void CTransportSavedState::Resume(CAIKing& king, const STransportSaved& saved) {
         minister->m_staging.clear();
         for (const STransportSaved::SStaging& staging : saved.staging)
             minister->m_staging.push_back({staging.province, staging.present, staging.assigned, staging.transports,
-                                           staging.coming, staging.target, FindSavedUnit(staging.escort)});
+                                           staging.coming, staging.target,
+                                           FindSavedUnitFor(*minister, staging.escort, kUnitNaval)});
         minister->m_contested = saved.contested;
-        RestoreTransportUnits(*minister, minister->m_armies, saved.armies);
-        RestoreTransportUnits(*minister, minister->m_fleets, saved.fleets);
+        RestoreTransportUnits(*minister, minister->m_armies, saved.armies, kUnitLand);
+        RestoreTransportUnits(*minister, minister->m_fleets, saved.fleets, kUnitNaval);
         // Escorts are fleets the minister holds besides its transports' list.
         minister->m_escorts.RemoveAll();
         for (const CVQID& id : saved.escorts)
-            if (CVQUnit* fleet = FindSavedUnit(id)) {
+            if (CVQUnit* fleet = FindSavedUnitFor(*minister, id, kUnitNaval)) {
                 HandOverSavedUnit(*minister, *fleet, minister->m_escorts);
                 minister->m_fleets.Remove(fleet);
             }
@@ -227,7 +228,7 @@ void CTransportSavedState::Resume(CAIKing& king, const STransportSaved& saved) {
             if (CProvince* province = GetProvince(id)) plan->m_path.AddTail(*province);
         plan->m_transitPoint = entry.transit;
         plan->m_waiting = entry.waiting;
-        RestoreTransportUnits(*plan, plan->m_armies, entry.armies);
-        RestoreTransportUnits(*plan, plan->m_fleets, entry.fleets);
+        RestoreTransportUnits(*plan, plan->m_armies, entry.armies, kUnitLand);
+        RestoreTransportUnits(*plan, plan->m_fleets, entry.fleets, kUnitNaval);
     }
 }

@@ -511,6 +511,7 @@ constexpr SEventTypeInfo kCatalogue[] = {
     {499, "_CVQEVT_SET_IMPORT_WEIGHTS_", CVQImportWeightsEvent, 46, 0, kNetwork},
     {500, "_CVQEVT_RESET_CAPITAL_", CVQGenericEvent, 26, 0, kNetwork},
     {501, "_CVQEVT_SET_INVASION_MARKS_", CVQInvasionMarksEvent, 35, 0, kNetwork},
+    {502, "_CVQEVT_SET_NEXT_RAID_", CVQIntEvent, 30, 0, kNetwork},
 };
 
 constexpr bool RowsAreIndexedByType() {

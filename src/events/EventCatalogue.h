@@ -1,4 +1,4 @@
-// The event type catalogue: the wire vocabulary of type numbers 0 to 501, each with its printed name,
+// The event type catalogue: the wire vocabulary of type numbers 0 to 502, each with its printed name,
 // its event class and the length of its data block. Senders name types by the enumerators below; the
 // event factory, the network log and the traffic table look types up here. The numbers are fixed:
 // peers that disagree on one cannot talk.
@@ -10,7 +10,7 @@
 
 #include "events/EventClasses.h"
 
-constexpr int kEventTypeCount = 502;
+constexpr int kEventTypeCount = 503;
 
 // The named types. Unnamed types (7, 153, 226, 404, 412, 442 to 445, 478 to 495) have no enumerator.
 enum EEventType : uint16_t {
@@ -505,6 +505,10 @@ enum EEventType : uint16_t {
     // 26, staging province at 30, invasion flag at 34), alike on every machine: the host's computer
     // players set them, and the army's saved block carries them.
     _CVQEVT_SET_INVASION_MARKS_ = 501,
+    // This game's own: the fleet it is addressed to raids again only after the hour whose count of
+    // hours the value gives, alike on every machine: the host draws the date when the fleet raids,
+    // and the fleet's saved block carries it.
+    _CVQEVT_SET_NEXT_RAID_ = 502,
 };
 
 enum class EEventNetForm : uint8_t {

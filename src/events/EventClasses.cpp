@@ -475,6 +475,7 @@ constexpr SEventClassType kClassTypes[] = {
     {444, CVQIntEvent},
     {450, CVQIntEvent},
     {470, CVQIntEvent},
+    {502, CVQIntEvent},
     {436, CVQIntFloatEvent},
     {437, CVQIntFloatEvent},
     {438, CVQIntFloatEvent},

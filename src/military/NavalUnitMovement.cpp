@@ -27,6 +27,7 @@ constexpr int kModifierFleetDetection = 18;
 constexpr float kNoShipSpeed = 200.0f;
 constexpr int kMaxRetreatCandidates = 50;
 constexpr size_t kLoadedUnit = 26;
+constexpr size_t kNextRaidHours = 26;
 
 bool HasNavalBaseAt(const CProvince* province) {
     return province && province->HasBuilding(kBuildingTypeNavalBase);
@@ -100,6 +101,10 @@ int CVQNavalUnit::HandleEvent(CVQEvent* event) {
                 if (m_divisions.empty()) return kEventNotHandled;
                 if (IsAuthoritative()) RunRaidTick();
                 break;
+            case _CVQEVT_SET_NEXT_RAID_:
+                // Hours from the wire: the date holds them within its calendar.
+                m_nextRaidDate.SetFromHours(FieldI32(*event, kNextRaidHours));
+                return kEventConsumed;
             case _CVQEVT_UNIT_UNLOADONARRIVAL_:
                 m_remainOnBoard = false;
                 break;
@@ -130,8 +135,10 @@ void CVQNavalUnit::RunRaidTick() {
                                      [](const auto& d) { return d->m_type != kDivisionTransport; });
     if (!warship) return;
     const int skill = m_leader ? m_leader->m_skill : GetDefaultLeader().m_skill;
-    m_nextRaidDate = now;
-    m_nextRaidDate.AddHours(24 + VQRand() % 5 - skill);
+    CGameDate next = now;
+    next.AddHours(24 + VQRand() % 5 - skill);
+    // The date the host drew goes to every machine, whose saves carry it.
+    CVQEvent::ProcessBroadcastNow(std::make_unique<CVQIntEvent>(_CVQEVT_SET_NEXT_RAID_, GetID(), next.GetTotalHours()));
     RaidConvoyInItsTurn(GetID());
 }
 

@@ -50,6 +50,7 @@ constexpr SUnitKey kUnitBlockKeys[] = {
     {"division", kAll},     {"dig_in", kUnitLand},  {"attack", kUnitLand},   {"invasion", kUnitLand},
     {"target", kUnitLand},  {"staging_province", kUnitLand},                 {"infantry", kUnitLand},
     {"cavalry", kUnitLand}, {"artillery", kUnitLand}, {"patrol", kUnitNaval}, {"port", kUnitNaval},
+    {"next_raid", kUnitNaval},
     {"landunit", kUnitAir | kUnitNaval},            {"airunit", kUnitNaval},
 };
 
@@ -298,6 +299,11 @@ CLSList* CVQUnit::ToScript() {
         return list;
     }
     if (IsFleet() && m_patrol) list->Add(Pair("patrol", Yes()));
+    // A raider waits until the hour after this date; one already behind raids as none would.
+    if (const CVQNavalUnit* fleet = AsNaval();
+        fleet && fleet->m_nextRaidDate.GetYear() != 0 &&
+        GetCurrentDate().GetTotalHours() <= fleet->m_nextRaidDate.GetTotalHours())
+        list->Add(Pair("next_raid", fleet->m_nextRaidDate.ToScript()));
     // Carried units travel inside their carrier's block; one of another country says whose it is.
     for (int pass = 0; pass < 2; ++pass)
         for (CVQUnit* carried : m_carried) {
@@ -360,15 +366,21 @@ int CVQUnit::Read(CScriptReader* readerPointer) {
             if (!m_mission) m_mission = std::make_unique<CMission>();
             m_mission->Read(reader);
         } else if (EqualNoCase(key, "date") || EqualNoCase(key, "movetime") || EqualNoCase(key, "arrival_delay") ||
-                   EqualNoCase(key, "attack") || EqualNoCase(key, "port")) {
+                   EqualNoCase(key, "attack") || EqualNoCase(key, "next_raid") || EqualNoCase(key, "port")) {
             nested = true;
             CGameDate dropped;
-            CGameDate& date = EqualNoCase(key, "date")       ? m_date
-                              : EqualNoCase(key, "movetime") ? m_movetime
-                              : EqualNoCase(key, "attack")   ? m_lastStrike
-                              : EqualNoCase(key, "port")     ? dropped
-                                                             : m_arrivalDelay;
-            if (block) date.Read(reader);
+            CVQNavalUnit* fleet = AsNaval();
+            CGameDate& date = EqualNoCase(key, "date")                ? m_date
+                              : EqualNoCase(key, "movetime")          ? m_movetime
+                              : EqualNoCase(key, "attack")            ? m_lastStrike
+                              : EqualNoCase(key, "arrival_delay")     ? m_arrivalDelay
+                              : EqualNoCase(key, "next_raid") && fleet ? fleet->m_nextRaidDate
+                                                                      : dropped;
+            // A port given as anything but a date block is passed over as it always was.
+            if (block)
+                date.Read(reader);
+            else if (!EqualNoCase(key, "port"))
+                ReportParsingErrorAtToken("A date block is expected for", key, reader.GetStream());
         } else if (EqualNoCase(key, "development")) {
             if (yes) read.development = m_development = true;
             else if (!value.Is(kKeywordNo)) reader.Fail("Illegal Argument");

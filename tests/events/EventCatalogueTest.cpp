@@ -21,10 +21,10 @@ std::set<int> Union(std::initializer_list<std::set<int>> sets) {
 
 TEST(EventCatalogueTest, HoldsOneRowPerTypeNumber) {
     const auto catalogue = EventCatalogue();
-    ASSERT_EQ(catalogue.size(), 502u);
+    ASSERT_EQ(catalogue.size(), 503u);
     for (size_t i = 0; i < catalogue.size(); ++i) EXPECT_EQ(catalogue[i].type, i);
     EXPECT_EQ(FindEventType(-1), nullptr);
-    EXPECT_EQ(FindEventType(502), nullptr);
+    EXPECT_EQ(FindEventType(503), nullptr);
     EXPECT_EQ(FindEventType(65535), nullptr);
     ASSERT_NE(FindEventType(495), nullptr);
     EXPECT_EQ(FindEventType(495)->type, 495);
@@ -80,7 +80,8 @@ TEST(EventCatalogueTest, EventTypeNameGivesNamesAndTheUnknownText) {
         {499, "_CVQEVT_SET_IMPORT_WEIGHTS_"},
         {500, "_CVQEVT_RESET_CAPITAL_"},
         {501, "_CVQEVT_SET_INVASION_MARKS_"},
-        {502, "Uknown event 502"},
+        {502, "_CVQEVT_SET_NEXT_RAID_"},
+        {503, "Uknown event 503"},
         {-1, "Uknown event -1"},
         {65535, "Uknown event 65535"},
     };
@@ -160,7 +161,7 @@ TEST(EventCatalogueTest, LocalAndRejectedTypesHaveNoNetworkForm) {
     }
     EXPECT_EQ(local, localOnly);
     EXPECT_EQ(rejected, (std::set<int>{7, 412}));
-    for (int outside : {-1, 502, 1000, 65535}) {
+    for (int outside : {-1, 503, 1000, 65535}) {
         EXPECT_FALSE(HasNetworkForm(outside));
         EXPECT_EQ(NetworkClassOfType(outside), EEventClass::kNone);
     }

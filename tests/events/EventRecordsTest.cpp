@@ -452,7 +452,7 @@ TEST(EventRecordsTest, ReceivedBlocksAreCheckedAgainstTheirClass) {
     };
     const Case cases[] = {
         {"25 bytes", EventBlock(25, 0), EBlockCheck::kShorterThanHeader},
-        {"type 502", RecordBlock(26, 502), EBlockCheck::kUnsupportedType},
+        {"type 503", RecordBlock(26, 503), EBlockCheck::kUnsupportedType},
         {"type 65535", RecordBlock(26, 65535), EBlockCheck::kUnsupportedType},
         {"type 7", RecordBlock(26, 7), EBlockCheck::kUnsupportedType},
         {"type 412", RecordBlock(26, 412), EBlockCheck::kUnsupportedType},

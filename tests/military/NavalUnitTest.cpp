@@ -4,6 +4,7 @@
 
 #include "../events/NetworkRole.h"
 #include "combat/Combat.h"
+#include "core/Keywords.h"
 #include "core/Random.h"
 #include "country/CountryKinds.h"
 #include "engine/draw/UnitSprite.h"
@@ -13,11 +14,23 @@
 #include "events/net/NetEvent.h"
 #include "events/servers/ServerEvents.h"
 #include "military/ConvoyRoutes.h"
+#include "military/DivisionTemplate.h"
 #include "persistence/Game.h"
+#include "persistence/ScriptReader.h"
+#include "persistence/ScriptWriter.h"
 #include "world/Building.h"
 #include "world/Port.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -121,6 +134,106 @@ TEST_F(NavalUnitTest, RaidersAtSeaRaidOnTheHostOnceTheirDateHasPassed) {
     inPort.GetMission().Assign(kMissionConvoyRaid, 6, 0, 0.25f, true, true, CGameDate(), CGameDate());
     Tick(inPort);
     EXPECT_EQ(inPort.m_convoyRaids, 0) << "raids only from water";
+}
+
+// The host draws a raider's next raid date and sends it: every machine's fleet, and so its save,
+// holds the same date. The hours come from the wire: the date holds them within its calendar.
+TEST_F(NavalUnitTest, TheRaidDateTheHostDrawsReachesEveryMachine) {
+    StartGame();
+    SetNetworkRole(ERole::kHost, m_network, m_peer);
+    CVQNavalUnit& raider = Fleet({25});
+    raider.GetMission().Assign(kMissionConvoyRaid, 6, 0, 0.25f, true, true, CGameDate(), CGameDate());
+    raider.GetDefaultLeader().m_skill = 1;
+    VQSrand(5);
+    CRandomGenerator reference(5);
+    const int32_t expected = Now() + 24 + static_cast<int32_t>(reference.Next() % 5) - 1;
+    Tick(raider);
+    std::vector<int32_t> sent;
+    for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next)
+        if (node->value->GetType() == _CVQEVT_SET_NEXT_RAID_ && node->value->GetAddressee() == raider.GetID())
+            sent.push_back(FieldI32(*node->value, 26));
+    g_scheduler.FlushOutgoing();
+    g_scheduler.RemoveAll();
+    EXPECT_EQ(raider.m_nextRaidDate.GetTotalHours(), expected);
+    EXPECT_EQ(sent, std::vector<int32_t>{expected}) << "the host sends the date it drew, once";
+
+    SetNetworkRole(ERole::kClient, m_network, m_peer);
+    struct Case {
+        const char* name;
+        int32_t hours;
+        int32_t taken;
+    } const cases[] = {
+        {"the host's date", expected, expected},
+        {"before the calendar", -5, 0},
+        {"beyond the calendar", INT32_MAX, CGameDate::kMaxTotalHours},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVQNavalUnit& copy = Fleet({25});
+        CVQIntEvent received(_CVQEVT_SET_NEXT_RAID_, copy.GetID(), c.hours);
+        copy.HandleEvent(&received);
+        EXPECT_EQ(copy.m_nextRaidDate.GetTotalHours(), c.taken);
+    }
+    SetNetworkRole(ERole::kSinglePlayer, m_network, m_peer);
+}
+
+// A raider saved between two raids and read back raids next at the hour it would have raided
+// without the save, not at the first hour after the load.
+TEST_F(NavalUnitTest, ARaiderSavedBetweenRaidsRaidsNextAtTheSameHourAfterALoad) {
+    BuildKeywordMap();  // date blocks are written and read by keyword
+    StartGame();
+    // The ship's model, which a division read back looks up.
+    m_global->divisionModels[25].emplace_back(MakeDivisionTemplate(kUnitNaval))->type = 25;
+    CVQNavalUnit& fleet = Fleet({25});
+    fleet.GetMission().Assign(kMissionConvoyRaid, 6, 0, 0.25f, true, true, CGameDate(), CGameDate());
+    fleet.GetDefaultLeader().m_skill = 2;
+    VQSrand(11);
+    Tick(fleet);
+    ASSERT_EQ(fleet.m_convoyRaids, 1);
+    AdvanceHours(3);
+    Tick(fleet);
+    ASSERT_EQ(fleet.m_convoyRaids, 1) << "waits for its next raid date";
+
+    const std::string path = "raider_block_" + std::to_string(getpid()) + ".vqg";
+    {
+        CScriptWriter writer;
+        ASSERT_TRUE(writer.Open(path.c_str()));
+        EXPECT_EQ(writer.WriteTopLevelObject("navalunit", fleet.ToScript()), 0);
+        ASSERT_TRUE(writer.Close());
+    }
+    std::stringstream written;
+    written << std::ifstream(path, std::ios::binary).rdbuf();
+    std::remove(path.c_str());
+    const std::string block = written.str().substr(written.str().find('{') + 1);
+    const CGameDate saved = GetCurrentDate();
+    const int32_t nextRaid = fleet.m_nextRaidDate.GetTotalHours();
+
+    // Hours until the raider's next raid, one tick an hour as the country's hour gives them.
+    const auto hoursToNextRaid = [this](CVQNavalUnit& raider) {
+        const int before = raider.m_convoyRaids;
+        for (int hour = 1; hour <= 48; ++hour) {
+            AdvanceHours(1);
+            Tick(raider);
+            if (raider.m_convoyRaids > before) return hour;
+        }
+        return -1;
+    };
+    const int straight = hoursToNextRaid(fleet);
+    ASSERT_GT(straight, 1);
+
+    // The game as loaded: the saved fleet in place of the one that played on.
+    g_gameClock->SetDate(saved);
+    std::erase_if(m_units, [&fleet](const auto& unit) { return unit.get() == &fleet; });
+    m_units.push_back(MakeUnit(kUnitNaval, kFirst));
+    CVQNavalUnit& loaded = *m_units.back()->AsNaval();
+    CScriptReader reader;
+    reader.OpenText(block, "saved.vqg");
+    loaded.Read(&reader);
+    loaded.GetDefaultLeader().m_skill = 2;
+    ASSERT_EQ(loaded.GetMission().m_type, kMissionConvoyRaid);
+    ASSERT_EQ(loaded.GetLocation(), 6);
+    EXPECT_EQ(loaded.m_nextRaidDate.GetTotalHours(), nextRaid);
+    EXPECT_EQ(hoursToNextRaid(loaded), straight);
 }
 
 TEST_F(NavalUnitTest, EmptyFleetAnswersTheTickWithoutTheUnitsHandling) {

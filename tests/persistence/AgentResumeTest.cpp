@@ -449,6 +449,117 @@ TEST_F(SaveRoundTripTest, KingsAndGarrisonMinistersHoldTheirArmiesAgainAfterALoa
     EXPECT_EQ(FirstDifference(saved, SaveBytes("scenarios\\save games\\g.vqg")), "") << "load and save";
 }
 
+// Units held by an agent of a country that does not command them (a unit of its own, or another
+// country's army under its control), and units in a transport minister's lists of the other kind.
+std::string MisheldUnitsText() {
+    std::ostringstream text;
+    for (CVQCountry* country : g_countries) {
+        if (!country) continue;
+        for (auto* node = country->GetUnitList().GetHeadNode(); node; node = node->next) {
+            const CVQUnit* unit = node->removed ? nullptr : node->value;
+            if (!unit || !unit->m_agent || !CAIAgent::IsLiveAgent(unit->m_agent)) continue;
+            const int holder = unit->m_agent->GetCountryId();
+            if (unit->m_owner != holder && !(unit->IsArmy() && unit->GetControllingCountryId() == holder))
+                text << "unit " << unit->GetID().id << " of " << unit->m_owner << " held by " << holder << '\n';
+        }
+        const auto* computer = dynamic_cast<CVQAI*>(country);
+        CAITransportMinister* minister = computer && computer->king ? computer->king->GetTransportMinister() : nullptr;
+        if (!minister || !CAIAgent::IsLiveAgent(minister)) continue;
+        for (auto* node = minister->GetFleetList()->GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value && !node->value->IsFleet())
+                text << "not a fleet among the transports of " << country->GetTag() << '\n';
+    }
+    return text.str();
+}
+
+// The first army of the country that its king or garrison minister holds.
+CVQUnit* HeldArmyOf(const char* tag) {
+    const CAIKing* king = KingOf(tag);
+    if (!king) return nullptr;
+    for (auto* node = GetCountry(CountryIdFromTag(tag))->GetUnitList().GetHeadNode(); node; node = node->next) {
+        CVQUnit* unit = node->removed ? nullptr : node->value;
+        if (unit && unit->IsArmy() && unit->m_agent &&
+            (unit->m_agent == king || unit->m_agent == king->GetGarrisonMinister()))
+            return unit;
+    }
+    return nullptr;
+}
+
+// A computer player's saved state names units by their identities. One that names another
+// country's army, or an army where a fleet belongs, is passed over: the load leaves every unit
+// with the holder it has without those entries, and no agent holds a unit its country does not
+// command (a king commands its own units and the armies of others under its control).
+TEST_F(SaveRoundTripTest, SavedAgentsTakeOnlyTheUnitsTheirCountryCommands) {
+    StartGame("scenarios\\1936.vqg");
+    PlayHours(2);
+    const CVQUnit* french = HeldArmyOf("FRA");
+    const CVQUnit* german = HeldArmyOf("GER");
+    ASSERT_TRUE(french && german) << "no held French or German army";
+    const auto entry = [](const char* key, const CVQUnit& unit) {
+        return std::string("\n\t\t") + key + " = { type = " + std::to_string(unit.GetID().type) +
+               " id = " + std::to_string(unit.GetID().id) + " }";
+    };
+    const std::string frenchEntry = entry("kingarmy", *french);
+    const std::string unheldFrench = entry("unheld", *french);
+    const std::string germanFleet = "\n\t\ttransport = {" + entry("fleet", *german) + " }";
+    const std::string saved = SaveBytes("scenarios\\save games\\u.vqg");
+    StartGame("scenarios\\save games\\u.vqg");
+    const std::string holders = HoldersText();
+    ASSERT_EQ(MisheldUnitsText(), "");
+    const size_t germany = saved.find("\ttag = GER");
+    const size_t block = saved.find("\taistate = {", germany);
+    ASSERT_TRUE(germany != std::string::npos && block < saved.find("country = {", germany)) << "no German computer player saved";
+    const size_t inside = block + std::string("\taistate = {").size();
+    const struct Case {
+        const char* name;
+        std::string entries;
+    } cases[] = {
+        {"a French army as the German king's", frenchEntry},
+        {"a French army as a German unit no agent held", unheldFrench},
+        {"a German army among the transport minister's fleets", germanFleet},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string damaged = saved;
+        damaged.insert(inside, c.entries);
+        Write("scenarios/save games/d.vqg", damaged);
+        StartGame("scenarios\\save games\\d.vqg");
+        EXPECT_EQ(MisheldUnitsText(), "");
+        EXPECT_EQ(FirstDifference(HoldersText(), holders), "");
+    }
+}
+
+// An army no agent held when the game was saved keeps its orders through a load: the king's
+// start hands it out (to the garrison minister, for one on anti-partisan duty) and takes it back
+// without the order to stand down that the minister's own release sends.
+TEST_F(SaveRoundTripTest, AnArmyNoAgentHeldKeepsItsDutyThroughALoad) {
+    constexpr int kAntiPartisanDuty = 7;
+    SSessionMapView mapView;
+    StartGame("scenarios\\1936.vqg");
+    PlayHours(2 * 24 + 13);
+    CVQUnit* army = nullptr;
+    for (CVQCountry* country : g_countries) {
+        const auto* computer = dynamic_cast<CVQAI*>(country);
+        CAIGarrisonMinister* garrison = computer && computer->king ? computer->king->GetGarrisonMinister() : nullptr;
+        if (!garrison || !CAIAgent::IsLiveAgent(garrison)) continue;
+        for (auto* node = garrison->GetArmyList()->GetHeadNode(); node && !army; node = node->next)
+            if (CVQUnit* unit = node->removed ? nullptr : node->value;
+                unit && unit->m_mission && unit->m_mission->m_type == kAntiPartisanDuty)
+                army = unit;
+        if (!army) continue;
+        // Let go as a finished plan lets go of its armies: the orders stand until a king's tick
+        // collects it.
+        garrison->GetArmyList()->Remove(army);
+        army->m_agent = nullptr;
+        break;
+    }
+    ASSERT_NE(army, nullptr) << "no garrison minister holds an army on anti-partisan duty";
+    const std::string saved = SaveBytes("scenarios\\save games\\n.vqg");
+    ASSERT_NE(saved.find("unheld"), std::string::npos);
+    StartGame("scenarios\\save games\\n.vqg");
+    EXPECT_EQ(FirstDifference(saved, SaveBytes("scenarios\\save games\\n.vqg")), "");
+}
+
 // The computer-run countries whose garrison minister's last pass found no garrison division in
 // the capital's area.
 std::string EmptyCapitalsText() {

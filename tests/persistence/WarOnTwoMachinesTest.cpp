@@ -125,6 +125,8 @@ TEST_F(WarOnTwoMachinesTest, ConvoyRaidsTakeEffectAtTheSamePointOfTheHourOnBothM
     // Each fight with a found convoy gives the raider its experience and costs it its stocks.
     EXPECT_GE(sent(_CVQEVT_GAIN_UNIT_EXP_), 2) << "the submarines fought fewer than two raids";
     EXPECT_GE(sent(_CVQEVT_DIVISION_STOCK_LOSSES_), 2);
+    // The flotilla waits for the next raid the host drew: both saves must carry that date.
+    EXPECT_NE(host.save.find("next_raid"), std::string::npos) << "the raider's next raid is not saved";
     const STwoMachineRun client = Play(false, 0, host.batches, {}, extras);
     ASSERT_FALSE(client.save.empty());
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, PerMachineKeysAndTheReport()), "");

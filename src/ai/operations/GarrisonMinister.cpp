@@ -118,7 +118,9 @@ bool CAIGarrisonMinister::ReceiveArmy(CVQUnit* unit) {
 
 void CAIGarrisonMinister::ReleaseArmy(CVQUnit* unit) {
     if (!unit) return;
-    if (unit->m_mission && unit->m_mission->m_type != kMissionNone)
+    // A unit let go as a loaded game starts keeps the orders the save holds, as one taken does.
+    const bool resuming = GetKing() && GetKing()->IsResuming();
+    if (!resuming && unit->m_mission && unit->m_mission->m_type != kMissionNone)
         unit->GetMission().SendSetMission(*unit, kMissionNone, unit->GetLocation(), 1, 1.0f, true, true, false,
                                           GetCurrentDate(), CGameDate());
     m_armies.Remove(unit);

@@ -103,6 +103,8 @@ bool CAITransportMinister::ReceiveArmy(CVQUnit* unit) {
 void CAITransportMinister::ReleaseArmy(CVQUnit* unit) {
     if (!unit) return;
     m_armies.Remove(unit);
+    // An army let go as a loaded game starts keeps the orders and marks the save holds.
+    if (GetKing() && GetKing()->IsResuming()) return;
     if (unit->m_mission && unit->m_mission->m_type != kMissionNone && unit->GetLocation() > 0)
         unit->GetMission().SendSetMission(*unit, kMissionNone, unit->GetLocation(), 1, 1.0f, true, true, false,
                                           GetCurrentDate(), CGameDate());

@@ -93,6 +93,7 @@ TEST(NetAuthorityTest, ClientMaySendOnlyForItsOwnPlayerAndCountry) {
         {"an execution", Block(227, CVQID(3, 7), 26, 7), slot, A::kHostOnly},
         {"an army's sea-transport marks", Block(_CVQEVT_SET_INVASION_MARKS_, CVQID(kIdTypeFirstDynamic, 3), 26, 7), slot,
          A::kHostOnly},
+        {"a fleet's next raid", Block(_CVQEVT_SET_NEXT_RAID_, CVQID(kIdTypeFirstDynamic, 3), 26, 9000), slot, A::kHostOnly},
         {"a header cut short", EventBlock(10, 0), slot, A::kHostOnly},
     };
     for (const Case& c : kCases) EXPECT_EQ(CheckNetAuthority(c.block, 2, c.slot), c.answer) << c.label;

@@ -320,7 +320,7 @@ TEST_F(NetEventTest, RefusedPacketsAreLoggedAndRaiseNoBox) {
         EventBlock block;
         std::string line;
     } kCases[] = {
-        {"above 501", PacketBlock(502, 26), "Recieved unsupported event 502, go blame someone else.."},
+        {"above 502", PacketBlock(503, 26), "Recieved unsupported event 503, go blame someone else.."},
         {"7", PacketBlock(7, 26), "Recieved unsupported event 7, go blame someone else.."},
         {"412", PacketBlock(412, 26), "Recieved unsupported event 412, go blame someone else.."},
         {"key press", PacketBlock(_CVQEVT_KEYUP_, 42), "Event 23 has no network support! Needs fix"},
@@ -423,7 +423,7 @@ TEST_F(NetEventTest, TrafficTableIsWrittenOnceByTheBroadcastThatPassesAMillionBy
     BroadcastPacket(net);  // 1,000,028
     ASSERT_TRUE(m_folder.Exists("traffic.csv"));
     const std::vector<std::string> rows = Lines(m_folder.Read("traffic.csv"));
-    ASSERT_EQ(rows.size(), 502u);
+    ASSERT_EQ(rows.size(), 503u);
     EXPECT_EQ(rows[0], "APPMSG_CHATSTRING;0;0");
     EXPECT_EQ(rows[7], "Uknown event 7;0;0");
     EXPECT_EQ(rows[83], "_CVQEVT_GAME_STARTED_;1000028;4");

@@ -182,7 +182,7 @@ TEST_F(NetPeerInputTest, ClientIgnoresMessagesShorterThanTheirBody) {
         {"event length beyond what arrived", EventMessage(SizedBlock(1, 26)), "Dropped an event message of 28 bytes whose "
                                                                          "length field says 40"},
         {"version record cut short", version, "Version record of 519 bytes is too short"},
-        {"a type above 501", EventMessage(SizedBlock(502, 26)), "Recieved unsupported event 502, go blame someone else.."},
+        {"a type above 502", EventMessage(SizedBlock(503, 26)), "Recieved unsupported event 503, go blame someone else.."},
         {"a type without a network form", EventMessage(SizedBlock(_CVQEVT_MOUSEMOVE_, 42)),
          "Event 14 has no network support! Needs fix"},
     };
