@@ -246,16 +246,33 @@ TEST_F(ScreensReadWalkThroughTest, FullScreenWindowsCloseByTheirKeyAndTheirTexts
         type i
         wait not window CIntelligenceWindow
         # the summary's texts read on their grounds, but for the chooser's grey on its frame (both
-        # colours fixed) and three countries' names in the colours their codes give
+        # colours fixed) and the red of a country at war, which reads on no ground that black does
         contrast except "
         type s
         wait window CSummaryWindow
         texts
-        contrast except "VICTORY POINTS BY COUNTRY"|England"|France"|Rebels"
+        contrast except "VICTORY POINTS BY COUNTRY"|Rebels"
         click 30,40
         wait not window CSummaryWindow
         wait window CProvinceListWindow
         texts
+    )");
+}
+
+// The console over the province window (London, on the plains' picture): the help's green lines
+// stand out from the halved picture under them. Where a line crosses the window's own figures,
+// icons and markers (halved, a white figure is a grey no green stands out from), it is let pass:
+// the band of figures from row 196 and the line over the victory-point marker.
+TEST_F(ScreensReadWalkThroughTest, TheConsolesLinesStandOutFromWhatLiesUnderThem) {
+    Walk(std::string(walk_fixture::kWalkStartGame) + R"(
+        wait window CHProvinceWindow
+        move 600,700
+        contrast except "
+        type {F12}help{Return}
+        wait window CConsole
+        contrast except @0,196,512,300|"%070creategroup
+        type {F12}
+        wait not window CConsole
     )");
 }
 
@@ -281,11 +298,14 @@ TEST_F(ScreensReadWalkThroughTest, ResearchTeamAndSpyMissionRowsKeepTheirTextsCl
         type i
         wait window CIntelligenceWindow
         # Afghanistan, the first row of the country list
+        contrast except "
         click 120,262
         wait changed 380,100,700,200 100
         move 600,740
         wait not count 60,100,960,700 EBE1C8 400
         texts
+        # the chosen country's name in the list is another matter (its row's colours)
+        contrast except "Afghanistan"
     )");
     const std::vector<SScreensReadScreen> screens = TakeScreens(1);
     ASSERT_FALSE(screens.empty());
