@@ -103,8 +103,9 @@ TEST_F(EndPageWalkThroughTest, AGameRunToItsEndShowsTheWinnerPageAndOkReturnsToT
 
 // The boxes and pages a game begins and ends with read against their grounds ("contrast" after
 // each): the start box, the end box over the map, and the end page, the winner's for Germany (in
-// the Axis of this copy, which wins) and the loser's for England. England's start also opens the
-// hints window, closed before the end.
+// the Axis of this copy, which wins) and the loser's for England. The start opens the hints
+// window on the same frame as the boxes: England's walk closes it, Germany's leaves it under the
+// end box.
 TEST_F(EndPageWalkThroughTest, TheStartAndEndBoxesAndTheEndPagesTextsStandOut) {
     LinkMapTables(m_root);
     ShortenTheScenario();
