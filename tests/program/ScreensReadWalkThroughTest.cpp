@@ -113,6 +113,49 @@ int IconPixelsShown(const SScreensReadScreen& screen, const std::string& icon, i
 
 class ScreensReadWalkThroughTest : public walk_fixture::CWalkTest {};
 
+// The grounds of the sample world's pictures against the colours the game writes on them: the
+// window frame's face under the boxes' pale blue and white lists, the mission rows' hovered and
+// closed looks under their black names, the end pages' faces under the white title, the report's
+// page under its rows' country codes, and each terrain's picture under the province's black name
+// and, halved by the console laid over it, under the console's green.
+TEST(ScreensReadPicturesTest, TextColoursStandOutFromThePicturesTheyAreWrittenOn) {
+    struct SCase {
+        std::string picture;
+        int x;
+        int y;
+        bool halved;  // as the console leaves it
+        uint32_t text;
+    };
+    constexpr uint32_t kBlack = 0x000000u, kWhite = 0xFFFFFFu, kPaleBlue = 0xD0E8F8u, kConsoleGreen = 0x00E000u;
+    constexpr uint32_t kAlliedGreen = 0x006400u, kOwnBrown = 0x804000u;
+    std::vector<SCase> cases = {
+        {"win_c.bmp", 8, 8, false, kPaleBlue},
+        {"win_c.bmp", 8, 8, false, kWhite},
+        {"button_intelligence.bmp", 2 * 148 + 74, 10, false, kBlack},
+        {"button_intelligence.bmp", 3 * 148 + 74, 10, false, kBlack},
+        {"frontend/endgame_axis.bmp", 512, 676, false, kWhite},
+        {"frontend/endgame_allies.bmp", 512, 676, false, kWhite},
+        {"frontend/endgame_comintern.bmp", 512, 676, false, kWhite},
+        {"eyr/eyr.bmp", 512, 100, false, kAlliedGreen},
+        {"eyr/eyr.bmp", 512, 100, false, kOwnBrown},
+    };
+    const char* const kTerrains[] = {"plains", "forest", "mountains", "desert", "swamp", "hills", "jungle", "urban"};
+    for (const char* terrain : kTerrains) {
+        const std::string name = "ill_prov_" + std::string(terrain) + ".bmp";
+        cases.push_back({name, 20, 20, false, kBlack});
+        cases.push_back({name, 20, 20, true, kConsoleGreen});
+    }
+    for (const SCase& c : cases) {
+        const SScreensReadPicture picture = ReadInterfacePicture(c.picture);
+        ASSERT_GT(picture.width, c.x) << c.picture;
+        ASSERT_GT(picture.height, c.y) << c.picture;
+        const uint32_t ground = c.halved ? (picture.At(c.x, c.y) >> 1) & 0x7F7F7Fu : picture.At(c.x, c.y);
+        EXPECT_GE(ContrastRatio(RelativeLuminance(c.text), RelativeLuminance(ground)), kLeastTextContrast)
+            << c.picture << " at " << c.x << "," << c.y << (c.halved ? " halved" : "") << ": text " << std::hex
+            << c.text << " on " << ground;
+    }
+}
+
 // Beside the map: the top row of window buttons (32 x 24, clear of the pause button under the
 // politics button), the list buttons under it, the zoom buttons, the pause button and the
 // map-mode buttons at the bottom each show their own icon in place. (The options button at
