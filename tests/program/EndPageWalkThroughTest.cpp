@@ -70,7 +70,7 @@ TEST_F(EndPageWalkThroughTest, AGameRunToItsEndShowsTheWinnerPageAndOkReturnsToT
     auto at = [&](const std::vector<uint32_t>& pixels, int x, int y) {
         return pixels[static_cast<size_t>(y) * 1024u + static_cast<size_t>(x)];
     };
-    constexpr uint32_t kAxisFace = 0x9CA8B4u;  // the "bar" face (156, 168, 180)
+    constexpr uint32_t kAxisFace = 0x464E58u;  // the "panel" face (70, 78, 88): the white title reads on it
     EXPECT_EQ(at(page, 40, 40), kAxisFace);
     EXPECT_EQ(at(page, 980, 600), kAxisFace);
     // The three bars at x 432 from rows 144, 304 and 464: the Axis bar holds all the points, so
@@ -99,6 +99,61 @@ TEST_F(EndPageWalkThroughTest, AGameRunToItsEndShowsTheWinnerPageAndOkReturnsToT
     EXPECT_NE(at(menu, 820, 150), at(page, 820, 150));
     EXPECT_EQ(at(menu, 820, 150), at(menu, 100, 100));
     EXPECT_NE(box, page);
+}
+
+// The boxes and pages a game begins and ends with read against their grounds ("contrast" after
+// each): the start box, the end box over the map, and the end page, the winner's for Germany (in
+// the Axis of this copy, which wins) and the loser's for England. The start opens the hints
+// window on the same frame as the boxes: England's walk closes it, Germany's leaves it under the
+// end box.
+TEST_F(EndPageWalkThroughTest, TheStartAndEndBoxesAndTheEndPagesTextsStandOut) {
+    LinkMapTables(m_root);
+    ShortenTheScenario();
+    struct SCase {
+        const char* nation;
+        int shieldX;
+        const char* page;
+        const char* afterStart;
+    };
+    const SCase kCases[] = {
+        {"Germany", 444, "winner", ""},
+        {"England", 300, "loser", "wait window CHints\n        click 498,246\n        wait not window CHints\n"},
+    };
+    for (const SCase& c : kCases) {
+        SCOPED_TRACE(c.nation);
+        const std::string shield = std::to_string(c.shieldX) + ",94";
+        // The front end's texts are another walk's business: the first step lets them pass.
+        const std::string walk = std::string(R"(
+        wait page main
+        click 512,385
+        wait page single
+        click 60,88
+        wait not pixel )") + shield + R"( C4BAA0
+        click )" + shield + R"(
+        wait pixel 910,712 B89A74
+        contrast except "
+        click 934,718
+        wait game
+        wait window CStartupBox
+        move 600,740
+        # the clock is grey while the box holds the game, on the plate its black reads on
+        contrast except "0:00 Jan 1, 1936"
+        click 383,438
+        )" + c.afterStart + R"(
+        wait window CEndBox
+        move 600,740
+        contrast except "2:00 Jan 1, 1936"
+        click 383,486
+        wait page )" + c.page + R"(
+        contrast
+        click 512,716
+        wait page main
+        type {Escape}
+        wait game
+    )";
+        EXPECT_EQ(RunWalk(walk), 0) << Read("stderr.txt");
+        EXPECT_EQ(Read("Error.txt"), "");
+    }
 }
 
 }  // namespace

@@ -113,6 +113,49 @@ int IconPixelsShown(const SScreensReadScreen& screen, const std::string& icon, i
 
 class ScreensReadWalkThroughTest : public walk_fixture::CWalkTest {};
 
+// The grounds of the sample world's pictures against the colours the game writes on them: the
+// window frame's face under the boxes' pale blue and white lists, the mission rows' hovered and
+// closed looks under their black names, the end pages' faces under the white title, the report's
+// page under its rows' country codes, and each terrain's picture under the province's black name
+// and, halved by the console laid over it, under the console's green.
+TEST(ScreensReadPicturesTest, TextColoursStandOutFromThePicturesTheyAreWrittenOn) {
+    struct SCase {
+        std::string picture;
+        int x;
+        int y;
+        bool halved;  // as the console leaves it
+        uint32_t text;
+    };
+    constexpr uint32_t kBlack = 0x000000u, kWhite = 0xFFFFFFu, kPaleBlue = 0xD0E8F8u, kConsoleGreen = 0x00E000u;
+    constexpr uint32_t kAlliedGreen = 0x006400u, kOwnBrown = 0x804000u;
+    std::vector<SCase> cases = {
+        {"win_c.bmp", 8, 8, false, kPaleBlue},
+        {"win_c.bmp", 8, 8, false, kWhite},
+        {"button_intelligence.bmp", 2 * 148 + 74, 10, false, kBlack},
+        {"button_intelligence.bmp", 3 * 148 + 74, 10, false, kBlack},
+        {"frontend/endgame_axis.bmp", 512, 676, false, kWhite},
+        {"frontend/endgame_allies.bmp", 512, 676, false, kWhite},
+        {"frontend/endgame_comintern.bmp", 512, 676, false, kWhite},
+        {"eyr/eyr.bmp", 512, 100, false, kAlliedGreen},
+        {"eyr/eyr.bmp", 512, 100, false, kOwnBrown},
+    };
+    const char* const kTerrains[] = {"plains", "forest", "mountains", "desert", "swamp", "hills", "jungle", "urban"};
+    for (const char* terrain : kTerrains) {
+        const std::string name = "ill_prov_" + std::string(terrain) + ".bmp";
+        cases.push_back({name, 20, 20, false, kBlack});
+        cases.push_back({name, 20, 20, true, kConsoleGreen});
+    }
+    for (const SCase& c : cases) {
+        const SScreensReadPicture picture = ReadInterfacePicture(c.picture);
+        ASSERT_GT(picture.width, c.x) << c.picture;
+        ASSERT_GT(picture.height, c.y) << c.picture;
+        const uint32_t ground = c.halved ? (picture.At(c.x, c.y) >> 1) & 0x7F7F7Fu : picture.At(c.x, c.y);
+        EXPECT_GE(ContrastRatio(RelativeLuminance(c.text), RelativeLuminance(ground)), kLeastTextContrast)
+            << c.picture << " at " << c.x << "," << c.y << (c.halved ? " halved" : "") << ": text " << std::hex
+            << c.text << " on " << ground;
+    }
+}
+
 // Beside the map: the top row of window buttons (32 x 24, clear of the pause button under the
 // politics button), the list buttons under it, the zoom buttons, the pause button and the
 // map-mode buttons at the bottom each show their own icon in place. (The options button at
@@ -246,16 +289,33 @@ TEST_F(ScreensReadWalkThroughTest, FullScreenWindowsCloseByTheirKeyAndTheirTexts
         type i
         wait not window CIntelligenceWindow
         # the summary's texts read on their grounds, but for the chooser's grey on its frame (both
-        # colours fixed) and three countries' names in the colours their codes give
+        # colours fixed) and the red of a country at war, which reads on no ground that black does
         contrast except "
         type s
         wait window CSummaryWindow
         texts
-        contrast except "VICTORY POINTS BY COUNTRY"|England"|France"|Rebels"
+        contrast except "VICTORY POINTS BY COUNTRY"|Rebels"
         click 30,40
         wait not window CSummaryWindow
         wait window CProvinceListWindow
         texts
+    )");
+}
+
+// The console over the province window (London, on the plains' picture): the help's green lines
+// stand out from the halved picture under them. Where a line crosses the window's own figures,
+// icons and markers (halved, a white figure is a grey no green stands out from), it is let pass:
+// the band of figures from row 196 and the line over the victory-point marker.
+TEST_F(ScreensReadWalkThroughTest, TheConsolesLinesStandOutFromWhatLiesUnderThem) {
+    Walk(std::string(walk_fixture::kWalkStartGame) + R"(
+        wait window CHProvinceWindow
+        move 600,700
+        contrast except "
+        type {F12}help{Return}
+        wait window CConsole
+        contrast except @0,196,512,300|"%070creategroup
+        type {F12}
+        wait not window CConsole
     )");
 }
 
@@ -281,11 +341,14 @@ TEST_F(ScreensReadWalkThroughTest, ResearchTeamAndSpyMissionRowsKeepTheirTextsCl
         type i
         wait window CIntelligenceWindow
         # Afghanistan, the first row of the country list
+        contrast except "
         click 120,262
         wait changed 380,100,700,200 100
         move 600,740
         wait not count 60,100,960,700 EBE1C8 400
         texts
+        # the chosen country's name in the list is another matter (its row's colours)
+        contrast except "Afghanistan"
     )");
     const std::vector<SScreensReadScreen> screens = TakeScreens(1);
     ASSERT_FALSE(screens.empty());

@@ -47,7 +47,7 @@ constexpr const char* kChapterEnd = R"(
 )";
 
 // The face of a lesson box, which stands at (300, 200).
-constexpr uint32_t kChapterBoxFace = 0xC2B9A4u;
+constexpr uint32_t kChapterBoxFace = 0x343027u;  // the window frame's dark face (52, 48, 39)
 
 using SChapterScreen = walk_fixture::SWalkScreen;
 

@@ -37,7 +37,7 @@ constexpr const char* kWalkStartSavedGame = R"(
 )";
 
 // The report's ground and the interface button that opens it (25, top row).
-constexpr uint32_t kWalkReportGround = 0xC4BAA0u;  // (196, 186, 160)
+constexpr uint32_t kWalkReportGround = 0xDED6C0u;  // (222, 214, 192): the report's pale page
 constexpr const char* kWalkReportButton = "916,40";
 constexpr const char* kWalkReportForward = "616,100";
 
@@ -74,7 +74,7 @@ TEST_F(WalkThroughTest, TheYearReportOpensShowsItsPagesAndKeepsItsHistoryThrough
         type {/Left Ctrl}
         shot
         click )" + kWalkReportButton + R"(
-        wait pixel 40,740 C4BAA0
+        wait pixel 40,740 DED6C0
         shot
     )" + ReportClicks(kWalkReportForward, 3) + R"(
         wait count 226,160,330,372 000000 500
@@ -135,7 +135,7 @@ TEST_F(WalkThroughTest, TheYearReportOpensShowsItsPagesAndKeepsItsHistoryThrough
     fs::rename(m_root / savedName, m_root / "scenarios/save games/Kept.vqg");
     fs::rename(m_root / (savedName + ".cfg"), m_root / "scenarios/save games/Kept.vqg.cfg");
     Walk(std::string(kWalkStartSavedGame) + "click " + kWalkReportButton + R"(
-        wait pixel 40,740 C4BAA0
+        wait pixel 40,740 DED6C0
     )" + ReportClicks(kWalkReportForward, 30) + R"(
         wait count 36,126,220,156 000000 1000
         shot
@@ -380,7 +380,7 @@ TEST_F(WalkThroughTest, TheOptionsMenuSavesChangesSettingsAndQuits) {
     EXPECT_GT(settings.Count(464, 363, 480, 379, kRadioFace), 100);
     // The question box's face over the map, its text in white; then the end page's ground and
     // its white line.
-    constexpr uint32_t kBoxFace = 0xC2B9A4u;  // (194, 185, 164)
+    constexpr uint32_t kBoxFace = 0x343027u;  // the window frame's dark face (52, 48, 39)
     constexpr uint32_t kWhite = 0xFFFFFFu;
     EXPECT_GT(question.Count(320, 140, 620, 200, kBoxFace), 10000);
     EXPECT_GT(question.Count(320, 140, 620, 200, kWhite), 1000);

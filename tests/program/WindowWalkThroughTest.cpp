@@ -301,7 +301,7 @@ TEST_F(WindowWalkThroughTest, TheIntelligenceWindowShowsACountrysMissionsAndRais
         shot
         click 135,497
         wait pixel 600,300 464E58
-        wait count 762,110,906,350 3C4048 20000
+        wait count 762,110,906,350 807A72 20000
         shot
         click 243,497
         click 243,497
@@ -316,7 +316,7 @@ TEST_F(WindowWalkThroughTest, TheIntelligenceWindowShowsACountrysMissionsAndRais
     const SWindowScreen& raised = screens[3];
     constexpr uint32_t kWindowGround = 0xC4BAA0u;  // (196, 186, 160)
     constexpr uint32_t kPanelGround = 0x464E58u;   // (70, 78, 88): another country's panel
-    constexpr uint32_t kMissionRow = 0x3C4048u;    // (60, 64, 72)
+    constexpr uint32_t kMissionRow = 0x807A72u;    // (128, 122, 114): a mission that cannot start
     EXPECT_EQ(opened.At(600, 300), kWindowGround);
     // The filter changes the list; Germany's panel and mission rows replace England's.
     EXPECT_GT(europe.Changed(opened, 100, 250, 200, 500), 500);
