@@ -6,6 +6,7 @@
 #include "core/Utilities.h"
 #include "country/Country.h"
 #include "country/CountryKinds.h"
+#include "persistence/SavedCountryFigures.h"
 #include "persistence/ScriptPair.h"
 #include "persistence/ScriptReader.h"
 
@@ -38,13 +39,10 @@ struct SForeignSaved {
     int claimCheck = 0;
     SPeaceMemory own;
     SPeaceMemory received;
-    // The country's military strength figures, which the game works out weekly and a load
-    // works out afresh from the units as they stand.
+    // The country's strength figures as an older save held them here (the country block holds
+    // them now).
     bool militaryGiven = false;
-    float land = 0.0f;
-    float naval = 0.0f;
-    float air = 0.0f;
-    int fighters = 0;
+    SStrengthFigures military;
 };
 
 std::array<std::unique_ptr<SForeignSaved>, kCountryCount>& PendingForeign() {
@@ -81,19 +79,7 @@ void ReadPeaceMemory(CScriptReader& reader, const char* block, SPeaceMemory& mem
 void ReadMilitary(CScriptReader& reader, SForeignSaved& saved) {
     if (!reader.GetValue().Is(kTokenOpenBrace)) reader.Fail("No left curly");
     saved.militaryGiven = true;
-    while (reader.NextPairInBlock("military")) {
-        const char* key = reader.GetKey().GetText();
-        if (EqualNoCase(key, "land"))
-            reader.ReadNumberInRange(saved.land, 0.0f, FLT_MAX);
-        else if (EqualNoCase(key, "naval"))
-            reader.ReadNumberInRange(saved.naval, 0.0f, FLT_MAX);
-        else if (EqualNoCase(key, "air"))
-            reader.ReadNumberInRange(saved.air, 0.0f, FLT_MAX);
-        else if (EqualNoCase(key, "fighters"))
-            reader.ReadNumberInRange(saved.fighters, 0, INT_MAX);
-        else
-            reader.Fail("Computer player military strength : Unexpected field");
-    }
+    ReadStrengthFigures(reader, "military", saved.military);
 }
 
 }  // namespace
@@ -118,14 +104,6 @@ CLSList* WriteForeignMinisterState(CAIKing& king) {
                    PeaceEntry(minister->lastOwnPeaceValue, minister->lastOwnPeaceTarget, minister->lastOwnPeaceDemanding)));
     list->Add(Pair("receivedpeace", PeaceEntry(minister->lastReceivedPeaceValue, minister->lastReceivedPeaceSender,
                                                minister->lastReceivedPeaceDemanding)));
-    if (const CVQAI* country = minister->GetCountry()) {
-        auto* military = new CLSList;
-        military->Add(Pair("land", new CLFloat(country->landStrength)));
-        military->Add(Pair("naval", new CLFloat(country->navalStrength)));
-        military->Add(Pair("air", new CLFloat(country->airStrength)));
-        military->Add(Pair("fighters", new CLInteger(country->readyFighters)));
-        list->Add(Pair("military", military));
-    }
     return list;
 }
 
@@ -195,10 +173,10 @@ void ResumeForeignMinisterState(CAIKing& king) {
     minister->lastReceivedPeaceSender = saved->received.country;
     minister->lastReceivedPeaceDemanding = saved->received.demanding;
     if (CVQAI* country = minister->GetCountry(); country && saved->militaryGiven) {
-        country->landStrength = saved->land;
-        country->navalStrength = saved->naval;
-        country->airStrength = saved->air;
-        country->readyFighters = saved->fighters;
+        country->landStrength = saved->military.land;
+        country->navalStrength = saved->military.naval;
+        country->airStrength = saved->military.air;
+        country->readyFighters = saved->military.fighters;
     }
 }
 

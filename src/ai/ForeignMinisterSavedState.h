@@ -4,10 +4,10 @@
 //                       spybudget = 12.5 spyspent = 3.0 lasttarget = 14 lasttype = 3
 //                       warcandidate = 0 warrating = 0.0 claimcheck = 690
 //                       ownpeace = { value = 0.0 country = 0 demanding = no }
-//                       receivedpeace = { value = 0.0 country = 0 demanding = no }
-//                       military = { land = 120.5 naval = 30.1 air = 12.0 fighters = 4 } }
-// "military" is the country's strength figures the minister weighs, which the game works out
-// weekly: a load would work them out afresh from the units as they stand.
+//                       receivedpeace = { value = 0.0 country = 0 demanding = no } }
+// An older save holds here too the country's strength figures the minister weighs,
+//   military = { land = 120.5 naval = 30.1 air = 12.0 fighters = 4 }
+// which the country block now holds for every country; they are still read.
 #pragma once
 
 class CAIKing;

@@ -11,6 +11,7 @@
 #include "events/servers/ServerEvents.h"
 #include "events/net/Network.h"
 #include "military/Unit.h"
+#include "persistence/SavedCountryFigures.h"
 #include "persistence/SavedSupplyUse.h"
 #include "persistence/ScenarioInformation.h"
 #include "rules/Global.h"
@@ -140,6 +141,9 @@ int CVQCountry::OnGameStarted(CVQEvent* event) {
         CVQLogisticPath supply;
         supply.FindForCountry(this);
     }
+    // The table stands from the country's last turn of the search: a saved game holds where it
+    // differs from the search just made.
+    PutBackSavedSupplyReach(*this);
     if (newScenario) {
         monthlyValue = 0.0f;
         UpdateDailyEconomy();
@@ -154,7 +158,8 @@ int CVQCountry::OnGameStarted(CVQEvent* event) {
         if (savedIc > 0) ic = savedIc;
     }
     UpdateTransportCapacity();
-    UpdateMilitaryStrength();
+    // Play counts them weekly; a saved game holds the last count (an older one does not).
+    if (!TakeSavedStrengthNote(*this)) UpdateMilitaryStrength();
     SetUpUnitsAtStart(newScenario);
     CVQUnitList::RefreshCounterFlagsOf(m_units);
     {

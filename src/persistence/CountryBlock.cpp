@@ -18,6 +18,7 @@
 #include "military/Unit.h"
 #include "persistence/LeaderBlocks.h"
 #include "persistence/RuleBlockKeys.h"
+#include "persistence/SavedCountryFigures.h"
 #include "persistence/SavedSupplyUse.h"
 #include "persistence/ScenarioInformation.h"
 #include "persistence/ScriptReader.h"
@@ -632,6 +633,8 @@ CLSList* CVQCountry::ToScript() {
     list->Add(Pair("free", free.ToScript()));
     for (const SStockRow& row : kStocks) list->Add(Pair(row.key, new CLFloat(this->*row.field)));
     if (CLSList* today = TodayToScript(*this)) list->Add(Pair("today", today));
+    list->Add(Pair("strength", StrengthFiguresToScript(*this)));
+    if (CLSList* reach = SupplyReachToScript(*this)) list->Add(Pair("supply_reach", reach));
     for (const SFloatRow& row : kShareFloats) list->Add(Pair(row.key, new CLFloat(this->*row.field)));
     auto blocked = [](const float* values) {
         auto* blockedList = new CLSList;
@@ -832,6 +835,18 @@ int CVQCountry::Read(CScriptReader* readerPointer) {
             previousStocks[kPreviousManpower] = manpower;
         } else if (EqualNoCase(key, "today")) {
             ReadToday(reader, *this);
+        } else if (EqualNoCase(key, "strength") || EqualNoCase(key, "supply_reach")) {
+            if (!block) {
+                ReportParsingErrorAtToken("A block is expected for", key, reader.GetStream());
+            } else if (EqualNoCase(key, "supply_reach")) {
+                ReadSupplyReach(reader, *this);
+            } else {
+                SStrengthFigures figures{landStrength, navalStrength, airStrength, readyFighters};
+                ReadStrengthFigures(reader, "strength", figures);
+                landStrength = figures.land, navalStrength = figures.naval, airStrength = figures.air;
+                readyFighters = figures.fighters;
+                NoteSavedStrength(*this);
+            }
         } else if (EqualNoCase(key, "free")) {
             if (block) free.Read(&reader);
         } else if (const int stock = [&] {

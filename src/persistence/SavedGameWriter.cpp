@@ -12,6 +12,7 @@
 #include "persistence/Game.h"
 #include "persistence/ProvinceBlock.h"
 #include "persistence/SavedGame.h"
+#include "persistence/SavedCountryFigures.h"
 #include "persistence/SavedSupplyUse.h"
 #include "persistence/ScenarioInformation.h"
 #include "persistence/ScriptWriter.h"
@@ -58,6 +59,7 @@ void ResetSavedGameState() {
     g_eventFileNames.clear();
     ForgetComputerPlayerStates();
     ForgetSavedSupplyUse();
+    ForgetSavedCountryFigures();
 }
 
 CLSList* BuildInterfaceBlock() {

@@ -9,6 +9,7 @@
 #include "events/net/Network.h"
 #include "events/net/Peer2Peer.h"
 #include "country/CountryKinds.h"
+#include "military/Unit.h"
 #include "persistence/VersionRecord.h"
 #include "world/Building.h"
 #include "world/GameMap.h"
@@ -17,9 +18,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -298,6 +301,100 @@ TEST_F(SaveRoundTripTest, AMidDaySaveGivesBackTheUpkeepNeedsOfTheLastDayTurn) {
     }
 }
 
+// Each country's supply reach stands from its own turn of the supply search (daily at war, else
+// once in 444 hours), while the start of a loaded game searches afresh on what it loads. A save in
+// the middle of a day gives back the tables as they stood: a fresh search reached some 130 more
+// provinces for Canada than its last turn had, two of its divisions were reinforced on day 8 only
+// in the loaded game, and the games parted from there.
+TEST_F(SaveRoundTripTest, AMidDaySaveWithComputerPlayersOnPlaysOnAsTheSameGame) {
+    constexpr int kSavedAt = 7 * 24 + 13;
+    constexpr int kEnd = 10 * 24;
+    SSessionMapView mapView;
+    StartGame("scenarios\\1936.vqg");
+    PlayHours(kEnd);
+    const std::string straight = SaveBytes("scenarios\\save games\\b.vqg");
+    StartGame("scenarios\\1936.vqg");
+    PlayHours(kSavedAt);
+    const int slots = std::min(g_provinceCount, kCountryProvinceSlots);
+    std::map<std::string, std::vector<int>> tables;
+    for (const CVQCountry* country : g_countries)
+        if (country) tables[country->GetTag()].assign(country->supplyReach, country->supplyReach + slots);
+    const std::string saved = SaveBytes("scenarios\\save games\\mid.vqg");
+    StartGame("scenarios\\save games\\mid.vqg");
+    for (const auto& [tag, table] : tables) {
+        const CVQCountry* country = GetCountry(CountryIdFromTag(tag.c_str()));
+        ASSERT_NE(country, nullptr) << tag;
+        const auto first = std::mismatch(table.begin(), table.end(), country->supplyReach).first;
+        EXPECT_TRUE(first == table.end())
+            << tag << "'s supply reach of province " << (first - table.begin()) << " was " << *first << ", is "
+            << country->supplyReach[first - table.begin()] << " after the load";
+    }
+    EXPECT_EQ(FirstDifference(saved, SaveBytes("scenarios\\save games\\mid.vqg")), "") << "load and save";
+    PlayHours(kEnd - kSavedAt);
+    EXPECT_EQ(FirstDifference(straight, SaveBytes("scenarios\\save games\\b.vqg")), "");
+}
+
+// The strength figures the diplomatic chances and the foreign policy read are counted weekly;
+// units built, placed or upgraded since then count only at the next count. A load gives back the
+// last count for every country, whoever plays it, instead of counting the units as they stand
+// (before, only a computer player's foreign minister kept them, in its own saved state).
+TEST_F(SaveRoundTripTest, ALoadKeepsEveryCountrysWeeklyStrengthCount) {
+    struct SFigures {
+        float land, naval, air;
+        int fighters;
+        bool operator==(const SFigures&) const = default;
+    };
+    const auto figuresOf = [](const CVQCountry& c) {
+        return SFigures{c.landStrength, c.navalStrength, c.airStrength, c.readyFighters};
+    };
+    const struct {
+        const char* name;
+        bool held;
+    } kModes[] = {{"computer players on", false}, {"computer players held", true}};
+    for (const auto& mode : kModes) {
+        SCOPED_TRACE(mode.name);
+        struct SHold {
+            explicit SHold(bool held) { g_computerPlayersHeld = held; }
+            ~SHold() { g_computerPlayersHeld = false; }
+        } hold(mode.held);
+        SSessionMapView mapView;
+        StartGame("scenarios\\1936.vqg");
+        PlayHours(24 + 5);
+        // A division upgraded since the last count: the next count takes it in, a load must not.
+        CVQCountry* germany = GetCountry(CountryIdFromTag("GER"));
+        ASSERT_NE(germany, nullptr);
+        CDivision* upgraded = nullptr;
+        for (auto* node = germany->GetUnitList().GetHeadNode(); node && !upgraded; node = node->next)
+            if (!node->removed && node->value && !node->value->IsAir() && !node->value->m_divisions.empty())
+                upgraded = node->value->m_divisions.front().get();
+        ASSERT_NE(upgraded, nullptr);
+        ++upgraded->m_model;
+        std::map<std::string, SFigures> counted;
+        int recountDiffers = 0;
+        for (CVQCountry* country : g_countries) {
+            if (!country) continue;
+            const SFigures figures = figuresOf(*country);
+            counted[country->GetTag()] = figures;
+            country->UpdateMilitaryStrength();
+            if (!(figuresOf(*country) == figures)) ++recountDiffers;
+            country->landStrength = figures.land, country->navalStrength = figures.naval;
+            country->airStrength = figures.air, country->readyFighters = figures.fighters;
+        }
+        ASSERT_GT(recountDiffers, 0) << "the upgrade changed no count";
+        SaveBytes("scenarios\\save games\\week.vqg");
+        StartGame("scenarios\\save games\\week.vqg");
+        for (const auto& [tag, figures] : counted) {
+            const CVQCountry* country = GetCountry(CountryIdFromTag(tag.c_str()));
+            ASSERT_NE(country, nullptr) << tag;
+            const SFigures loaded = figuresOf(*country);
+            EXPECT_TRUE(loaded == figures) << tag << ": land " << loaded.land << " (saved " << figures.land << "), naval "
+                                           << loaded.naval << " (" << figures.naval << "), air " << loaded.air << " ("
+                                           << figures.air << "), fighters " << loaded.fighters << " ("
+                                           << figures.fighters << ")";
+        }
+    }
+}
+
 // With the computer players on, the first hour after a load keeps what the garrison minister had
 // ordered: its armies' anti-partisan duties and marches stand as they stand an hour after the same
 // moment played straight (the king's first tick hands the armies it holds out again; a minister
@@ -371,7 +468,7 @@ TEST_F(SaveRoundTripTest, ComputerPlayersStartingOnALoadLeaveTheGamesGeneratorAl
 // in the commit why the game changed. A change meant only to make the game faster must never
 // need a new digest.
 
-constexpr uint64_t kPinnedThirtyDayDigest = 0xdd639153f93aa5a6ull;
+constexpr uint64_t kPinnedThirtyDayDigest = 0x9f32d3e15bb28808ull;
 
 // FNV-1a over the save, less the header's line of the highest identity given out (see
 // FirstDifference: which identities were taken is not the game's state).
