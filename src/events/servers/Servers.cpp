@@ -188,7 +188,7 @@ int CVQServer::HandleEspionageRequests(CVQEvent* event) {
     // runs the copy after that work, so a network host, run at once, would fight the hour's
     // battle rounds and run the later countries' day steps with the new regime on its own. The
     // coup waits behind the hour's work as the host's other decisions do; the draws are made.
-    if (type == kSpyCoup && g_network && g_network->IsNetworkGame() && g_network->IsHost())
+    if (type == kSpyCoup && IsNetworkHost())
         CVQEvent::PostBroadcast(std::move(relay));
     else
         CVQEvent::ProcessBroadcastNow(std::move(relay));

@@ -77,18 +77,24 @@ public:
     void RemoveInvalidCombats(CVQCountry* country);
 
 private:
-    void RunHeldArrivalChecks();
-
     struct SHeldArrival {
-        CVQID unit;
+        enum class EKind { kArrivalCheck, kCapture, kStep };
+        EKind kind = EKind::kArrivalCheck;
         int province = 0;
-        int from = 0;  // where the unit stood when the check was due
-        int captor = -1;  // a held capture: the country that takes the province
+        CVQID unit;    // an arrival check: the unit
+        int from = 0;  // and where it stood when the check was due
+        int captor = -1;      // a capture: the country that takes the province
         int capturer = -1;    // whose army took it
         int controller = -1;  // who held it when it was taken
-        HeldStep step = nullptr;  // a held step of another kind, run with the province and its value
+        HeldStep step = nullptr;  // a step of another kind, run with the province and its value
         int stepValue = 0;
     };
+
+    // Appends to the hour's held work, posting its turn at the hour's end with the first entry.
+    void Hold(SHeldArrival held);
+    void RunHeldArrivalChecks();
+    void RunHeldCapture(const SHeldArrival& check);
+
     std::vector<SHeldArrival> m_heldArrivals;
 };
 
