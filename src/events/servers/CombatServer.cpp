@@ -210,6 +210,16 @@ void CVQCombatServer::RetagHeld(int oldId, int newId) {
             if (*country == oldId) *country = newId;
 }
 
+void CVQCombatServer::CancelHeldOfAnnexed(int annexedId) {
+    std::erase_if(m_heldArrivals, [annexedId](const SHeldArrival& held) {
+        return held.kind == SHeldArrival::EKind::kCapture && held.captor == annexedId;
+    });
+    for (SHeldArrival& held : m_heldArrivals)
+        if (held.kind == SHeldArrival::EKind::kCapture)
+            for (int* country : {&held.capturer, &held.controller})
+                if (*country == annexedId) *country = SHeldArrival::kAnnexed;
+}
+
 void CVQCombatServer::RunHeldArrivalChecks() {
     // Checks held while these run wait for the next turn.
     const std::vector<SHeldArrival> held = std::exchange(m_heldArrivals, {});
@@ -237,8 +247,9 @@ void CVQCombatServer::RunHeldCapture(const SHeldArrival& check) {
     // A capture held before this one may have handed the province on: the army's country is
     // asked again, as its arrival would have been asked after that capture at once (an ally's
     // army then takes nothing from its ally).
+    // An army whose country has been annexed since cannot be asked: it takes nothing.
     CVQCountry* captor = GetCountry(check.captor);
-    if (province->GetControllerId() != check.controller && check.capturer >= 0)
+    if (province->GetControllerId() != check.controller && check.capturer != -1)
         captor = province->GetCaptor(GetCountry(check.capturer));
     province->ResolveCaptureNow(captor);
 }
