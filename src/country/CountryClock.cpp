@@ -48,10 +48,33 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
+
+// While it lives, the walks' at-once effects go to the queue instead, where a network host's
+// decisions wait behind the hour's dated work.
+class CEffectsBehindTheHoursWork : public CCommandPoster {
+public:
+    CEffectsBehindTheHoursWork() : m_previous(SetCommandPoster(this)) {}
+    ~CEffectsBehindTheHoursWork() override { SetCommandPoster(m_previous); }
+    CEffectsBehindTheHoursWork(const CEffectsBehindTheHoursWork&) = delete;
+    CEffectsBehindTheHoursWork& operator=(const CEffectsBehindTheHoursWork&) = delete;
+
+    void Post(ECommandPosting how, std::unique_ptr<CVQEvent> event, const CGameDate* date) override {
+        if (how == ECommandPosting::kAtOnce) how = ECommandPosting::kQueued;
+        if (m_previous)
+            m_previous->Post(how, std::move(event), date);
+        else
+            CCommandPoster::Post(how, std::move(event), date);
+    }
+
+private:
+    CCommandPoster* m_previous;
+};
 
 // Energy, metal and rare materials used per point of IC.
 constexpr float kEnergyPerIc = 2.0f;
@@ -840,7 +863,14 @@ int CVQCountry::OnTickProgress(CVQEvent*) {
 }
 
 void CVQCountry::ExecuteTechnologyCommands(const CTechnologyApp& technology) {
-    if (technology.effects) ExecuteCommands(*technology.effects, this, nullptr, nullptr);
+    if (!technology.effects) return;
+    // A project finishes inside the day's step, with the hour's battle rounds and the later
+    // countries' steps still to run; every other machine runs what the host's walk sends behind
+    // that work. A network host's at-once effects (a province handed over, a unit value) wait
+    // there too, so no machine runs that work with them.
+    std::optional<CEffectsBehindTheHoursWork> held;
+    if (IsNetworkHost()) held.emplace();
+    ExecuteCommands(*technology.effects, this, nullptr, nullptr);
 }
 
 void CVQCountry::AnnounceNewModels(const CTechnologyApp& technology) {

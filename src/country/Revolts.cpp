@@ -132,7 +132,7 @@ bool CVQCountry::CheckBreakaway() {
             // Made at once on a network host, the new country would hold its provinces in the rest
             // of the hour's work there (the hour's battle rounds come after the day's steps) while
             // the rebels still hold them on the other machines.
-            if (g_network && g_network->IsNetworkGame() && g_network->IsHost() && g_combatServer)
+            if (IsNetworkHost() && g_combatServer)
                 g_combatServer->HoldStep(RunHeldRelease, provinceId, claimant);
             else
                 ReleaseFromRebels(claimant, *p, info);

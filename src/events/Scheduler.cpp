@@ -21,9 +21,6 @@ namespace {
 // What the host decided and sends: every other machine runs its copy as it arrives.
 bool IsHostDecision(const CVQEvent& event) { return event.IsSend() && event.IsRunLocally(); }
 
-// The host of a network game, whose decisions wait for the hour's own work (see Pop).
-bool IsNetworkHost() { return g_network && g_network->IsNetworkGame() && !IsNetworkClient(); }
-
 // Set while a sent event's own work runs: the pops take from the immediate queue only.
 bool g_poppingOwnWork = false;
 

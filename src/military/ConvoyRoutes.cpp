@@ -88,7 +88,7 @@ void RequestPath(const CConvoy& convoy) {
     auto request = std::make_unique<CVQRecordEvent>(_CVQEVT_CONVOY_REQ_PATH_, g_allServersID);
     request->SetID(Rec::kIdentityObject, convoy.GetID()).SetI32(Rec::kIdentityValue, 1);
     // The host rule: a client sends it, the host runs it.
-    const bool client = g_network && g_network->IsNetworkGame() && !g_network->IsHost();
+    const bool client = IsNetworkClient();
     request->SetSend(client);
     request->SetRunLocally(!client);
     g_scheduler.Push(std::move(request), false);

@@ -279,7 +279,7 @@ void CProvince::ResolveCapture(CVQCountry* captor, CVQCountry* capturer) {
     // A network host takes the province where the other machines hear of it, after the hour's
     // dated work: taken inside a round, it would hand the hour's later rounds here and nearby a
     // new holder, its works at a tenth and its air groups gone, on the host alone.
-    if (g_network && g_network->IsNetworkGame() && g_network->IsHost() && g_combatServer) {
+    if (IsNetworkHost() && g_combatServer) {
         g_combatServer->HoldCapture(GetIndex(), captor->GetIndex(), capturer ? capturer->GetIndex() : -1,
                                     controller->GetIndex());
         return;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -642,12 +643,17 @@ TEST_F(LockstepTest, AProvinceTakenInARoundChangesHandsAfterTheHoursRoundsOnEver
     LockstepBatches batches;
     const std::vector<float> host = CaptureBesideABombing(ERole::kHost, batches);
     const std::vector<float> client = CaptureBesideABombing(ERole::kClient, batches);
-    ASSERT_GT(host.size(), 4 * 13u);
+    // Each hour: holder, guns, harbour, and each air group's base and its two divisions' strength
+    // and organisation; then the four loss tables' rows of France and Germany.
+    constexpr size_t kHourly = 3 + 2 * (1 + 2 * 2);
+    using Losses = decltype(CVQGlobal::losses);
+    constexpr size_t kLosses = 2 * std::extent_v<Losses, 0> * std::extent_v<Losses, 2>;
+    ASSERT_EQ(host.size(), 4 * kHourly + kLosses) << "an air group was lost";
     EXPECT_EQ(host[0], static_cast<float>(kGermany)) << "the province never changed hands";
     EXPECT_LT(host[4], 100.0f) << "the guns never hit";
     EXPECT_EQ(host[8], 3.0f) << "the fighters never fled to their other field";
     EXPECT_LT(host[9], 100.0f) << "the flight cost nothing";
-    EXPECT_TRUE(std::any_of(host.begin() + 4 * 13, host.end(), [](float v) { return v != 0.0f; })) << "no losses counted";
+    EXPECT_TRUE(std::any_of(host.end() - kLosses, host.end(), [](float v) { return v != 0.0f; })) << "no losses counted";
     EXPECT_EQ(host, client);
 }
 

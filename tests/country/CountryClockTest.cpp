@@ -4,6 +4,7 @@
 #include "country/diplomacy/Diplomacy.h"
 #include "events/EventCatalogue.h"
 #include "events/servers/ServerEvents.h"
+#include "events/net/NetEvent.h"
 #include "events/net/Network.h"
 #include "events/net/Peer2Peer.h"
 #include "rules/TechnologyApp.h"
@@ -50,6 +51,16 @@ protected:
     static void Send(CVQCountry& country, uint16_t type) {
         CVQRecordEvent event(type, country.GetID());
         country.HandleEvent(&event);
+    }
+
+    // West finishes a project of the technology, as the day's research does.
+    void WestFinishes(CTechnologyApp& technology) {
+        west->techapps.RemoveAll();
+        auto project = std::make_unique<CTechnologyProject>();
+        project->application = &technology;
+        CTechnologyProject& held = *project;
+        west->application.push_back(std::move(project));
+        west->FinishProject(held);
     }
 
     CCountryWorld m_world;
@@ -172,14 +183,65 @@ TEST_F(CountryClockTest, AFinishedProjectChangesTheWorldAlikeOnHostAndClient) {
             g_network = &network;
         }
         m_world.Province(2).revoltRisk = 0.0f;
-        west->techapps.RemoveAll();
-        auto project = std::make_unique<CTechnologyProject>();
-        project->application = &technology;
-        CTechnologyProject& held = *project;
-        west->application.push_back(std::move(project));
-        west->FinishProject(held);
+        WestFinishes(technology);
         EXPECT_TRUE(west->techapps.Contains(technology.GetID()));
         EXPECT_FLOAT_EQ(m_world.Province(2).revoltRisk, 7.0f);
+        g_network = nullptr;
+        g_peer = nullptr;
+        g_scheduler.RemoveAll();
+    }
+}
+
+// A finished project that hands a province over. The project finishes in the day's step, inside
+// the hour's dated work, which every other machine runs before the host's copy of the hand-over:
+// a network host hands it over behind that work too, and sends it once. Played alone, at once.
+TEST_F(CountryClockTest, AProjectsHandOverWaitsBehindTheHoursWorkOnAHostAsOnEveryOtherMachine) {
+    struct Case {
+        const char* name;
+        int command;  // 17 owner and control, 18 control
+        bool host;
+        int owner;  // the province's owner after the hour
+    };
+    const Case kCases[] = {{"control, single player", 18, false, kCcWest},
+                           {"control, host", 18, true, kCcWest},
+                           {"owner and control, single player", 17, false, kCcEast},
+                           {"owner and control, host", 17, true, kCcEast}};
+    CProvince& province = m_world.Province(2);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        UpdateAreasOnControllerChange(&province, west, province.GetController());
+        province.SetOwner(west, false);
+        province.SetController(west, false);
+        CTechnologyApp technology;
+        technology.SetID(CVQID(kIdTypeTechnology, 502));
+        technology.effects = std::make_unique<CVQCommandList>();
+        auto handOver = std::make_unique<CVQCommand>();
+        handOver->type = c.command;
+        handOver->which = kCcEast;
+        handOver->value = 2.0f;
+        technology.effects->commands.push_back(std::move(handOver));
+        CPeer2Peer peer;
+        peer.m_networkGame = 1;
+        peer.m_host = 1;
+        CNetwork network;
+        if (c.host) {
+            g_peer = &peer;
+            g_network = &network;
+        }
+        g_scheduler.FlushOutgoing();
+        // The hour's work still due: a battle's round, say.
+        CVQEvent::PostLocalAt(std::make_unique<CVQGenericEvent>(_CVQEVT_REFRESHMAP_, g_everyoneID), GetCurrentDate());
+        WestFinishes(technology);
+        EXPECT_EQ(province.GetControllerId(), c.host ? kCcWest : kCcEast) << "as the project finished";
+        ASSERT_TRUE(g_scheduler.RunOneDue());
+        EXPECT_EQ(province.GetControllerId(), c.host ? kCcWest : kCcEast) << "in the hour's work";
+        g_scheduler.RunAllDue();
+        EXPECT_EQ(province.GetControllerId(), kCcEast);
+        EXPECT_EQ(province.GetOwnerId(), c.owner);
+        int sent = 0;
+        for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next)
+            sent += node->value->GetType() == _CVQEVT_PROVCHANGECONTROL_;
+        EXPECT_EQ(sent, 1);
         g_network = nullptr;
         g_peer = nullptr;
         g_scheduler.RemoveAll();

@@ -279,6 +279,13 @@ const CVQLeader* BestLeaderToPromote(const CVQCountry& country, int rank, int ki
     return winner && winner->m_skill > 0 ? winner : nullptr;
 }
 
+// Promotions are asked for in the country's hour. A network host's waits in the queue behind the
+// hour's dated work, where every other machine runs the host's copy: the hour's battles read the
+// commander's rank, so all fight them with the rank it had.
+CVQCountry::EPosting PromotionPosting() {
+    return IsNetworkHost() ? CVQCountry::EPosting::kBroadcastQueued : CVQCountry::EPosting::kBroadcastNow;
+}
+
 // The leader's rank and command limit once the promotions asked for it have run.
 int RankAfter(const CVQLeader& leader, int promotions) { return std::max(0, leader.m_rank - promotions); }
 int CommandLimitAfter(const CVQLeader& leader, int promotions) {
@@ -445,13 +452,9 @@ void CVQCountry::AutoPromoteLeaders() {
     // rank here until then: the promotions asked for in this pass count as given, so that no
     // leader is promoted twice for one want.
     std::map<const CVQLeader*, int> waiting;
-    // The pass runs in the country's hour. A network host's promotion waits in the queue behind the
-    // hour's dated work, where every other machine runs the host's copy: the hour's battles read
-    // the commander's rank, so all fight them with the rank it had.
-    const bool host = g_network && g_network->IsNetworkGame() && !IsNetworkClient();
     auto promote = [&](const CVQLeader& leader) {
         const int rank = leader.m_rank;
-        RequestPromoteLeader(leader.GetID(), host ? EPosting::kBroadcastQueued : EPosting::kBroadcastNow);
+        RequestPromoteLeader(leader.GetID(), PromotionPosting());
         if (leader.m_rank == rank && rank > 0) ++waiting[&leader];
     };
     for (int kind = 0; kind < 3; ++kind) {
@@ -487,5 +490,6 @@ void CVQCountry::AutoPromoteLeaders() {
 }
 
 void CVQCountry::PromoteBestLeader(int rank, int kind) {
-    if (const CVQLeader* winner = BestLeaderToPromote(*this, rank, kind)) RequestPromoteLeader(winner->GetID());
+    if (const CVQLeader* winner = BestLeaderToPromote(*this, rank, kind))
+        RequestPromoteLeader(winner->GetID(), PromotionPosting());
 }

@@ -491,6 +491,7 @@ void CVQCountry::AbsorbCountry(CVQCountry& b, bool backdate, bool keepForeignCon
         g_annexedIdentity = b.GetID();
         g_annexerIdentity = a.GetID();
         g_scheduler.ForEach(CancelEventsOfAnnexed);
+        if (g_combatServer) g_combatServer->CancelHeldOfAnnexed(t);
     }
     // The player's window may list what the annexed country had.
     if (g_player && g_player->m_activeWindowNumber != CVQPlayer::kProductionWindow &&

@@ -63,6 +63,8 @@ void CNetwork::StartBootUp() {
 
 bool IsNetworkClient() { return g_network && g_network->IsNetworkGame() && !g_network->IsHost(); }
 
+bool IsNetworkHost() { return g_network && g_network->IsNetworkGame() && g_network->IsHost(); }
+
 void SendEventToPlayer(CVQNetEvent& event, int slot) {
     if (!g_peer) return;
     CNetlogLock lock;

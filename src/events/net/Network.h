@@ -44,6 +44,8 @@ extern CNetwork* g_network;
 
 // A network game runs and this machine does not host it: it sends its requests to the host.
 bool IsNetworkClient();
+// A network game runs and this machine hosts it: what it decides reaches the others as events.
+bool IsNetworkHost();
 // Sends one wrapped event to the machine of one slot, logged and counted.
 void SendEventToPlayer(CVQNetEvent& event, int slot);
 // Adds the elapsed ms to the lag of every other present player; true when one has reached

@@ -168,31 +168,40 @@ void CVQCombatServer::CheckUnitArrival(CVQUnit* unit, int provinceId) {
         unit->RaidConvoy();
 }
 
-void CVQCombatServer::HoldArrivalCheck(CVQUnit* unit, int province) {
-    if (!unit || unit->m_deleted || province == 0) return;
+void CVQCombatServer::Hold(SHeldArrival held) {
     if (m_heldArrivals.empty()) {
         CVQEvent::PostAfterDated(std::make_unique<CVQTimeEvent>(_CVQEVT_TIMER_HOUR_, GetID(), Now(), 0), false);
     }
-    m_heldArrivals.push_back({unit->GetID(), province, unit->GetLocation()});
+    m_heldArrivals.push_back(held);
+}
+
+void CVQCombatServer::HoldArrivalCheck(CVQUnit* unit, int province) {
+    if (!unit || unit->m_deleted || province == 0) return;
+    SHeldArrival held;
+    held.province = province;
+    held.unit = unit->GetID();
+    held.from = unit->GetLocation();
+    Hold(held);
 }
 
 void CVQCombatServer::HoldCapture(int province, int captor, int capturer, int controller) {
-    if (m_heldArrivals.empty()) {
-        CVQEvent::PostAfterDated(std::make_unique<CVQTimeEvent>(_CVQEVT_TIMER_HOUR_, GetID(), Now(), 0), false);
-    }
-    m_heldArrivals.push_back({CVQID(), province, 0, captor, capturer, controller});
+    SHeldArrival held;
+    held.kind = SHeldArrival::EKind::kCapture;
+    held.province = province;
+    held.captor = captor;
+    held.capturer = capturer;
+    held.controller = controller;
+    Hold(held);
 }
 
 void CVQCombatServer::HoldStep(HeldStep run, int province, int value) {
     if (!run) return;
-    if (m_heldArrivals.empty()) {
-        CVQEvent::PostAfterDated(std::make_unique<CVQTimeEvent>(_CVQEVT_TIMER_HOUR_, GetID(), Now(), 0), false);
-    }
     SHeldArrival held;
+    held.kind = SHeldArrival::EKind::kStep;
     held.province = province;
     held.step = run;
     held.stepValue = value;
-    m_heldArrivals.push_back(held);
+    Hold(held);
 }
 
 void CVQCombatServer::RetagHeld(int oldId, int newId) {
@@ -201,33 +210,48 @@ void CVQCombatServer::RetagHeld(int oldId, int newId) {
             if (*country == oldId) *country = newId;
 }
 
+void CVQCombatServer::CancelHeldOfAnnexed(int annexedId) {
+    std::erase_if(m_heldArrivals, [annexedId](const SHeldArrival& held) {
+        return held.kind == SHeldArrival::EKind::kCapture && held.captor == annexedId;
+    });
+    for (SHeldArrival& held : m_heldArrivals)
+        if (held.kind == SHeldArrival::EKind::kCapture)
+            for (int* country : {&held.capturer, &held.controller})
+                if (*country == annexedId) *country = SHeldArrival::kAnnexed;
+}
+
 void CVQCombatServer::RunHeldArrivalChecks() {
     // Checks held while these run wait for the next turn.
     const std::vector<SHeldArrival> held = std::exchange(m_heldArrivals, {});
     for (const SHeldArrival& check : held) {
-        if (check.step) {
-            check.step(check.province, check.stepValue);
-            continue;
+        switch (check.kind) {
+            case SHeldArrival::EKind::kStep: check.step(check.province, check.stepValue); break;
+            case SHeldArrival::EKind::kCapture: RunHeldCapture(check); break;
+            case SHeldArrival::EKind::kArrivalCheck: {
+                CVQUnit* unit = CVQUnit::Find(check.unit);
+                // A unit that has stepped on since fights from its new place, checked when it
+                // entered it; one whose path no longer leads into the province ahead does not
+                // attack it.
+                if (!unit || unit->m_deleted || unit->GetLocation() != check.from) break;
+                if (check.province != check.from && unit->GetNextPathProvince() != check.province) break;
+                CheckUnitArrival(unit, check.province);
+                break;
+            }
         }
-        if (check.captor >= 0) {
-            CProvince* province = GetProvince(check.province);
-            if (!province) continue;
-            // A capture held before this one may have handed the province on: the army's country
-            // is asked again, as its arrival would have been asked after that capture at once (an
-            // ally's army then takes nothing from its ally).
-            CVQCountry* captor = GetCountry(check.captor);
-            if (province->GetControllerId() != check.controller && check.capturer >= 0)
-                captor = province->GetCaptor(GetCountry(check.capturer));
-            province->ResolveCaptureNow(captor);
-            continue;
-        }
-        CVQUnit* unit = CVQUnit::Find(check.unit);
-        // A unit that has stepped on since fights from its new place, checked when it entered it;
-        // one whose path no longer leads into the province ahead does not attack it.
-        if (!unit || unit->m_deleted || unit->GetLocation() != check.from) continue;
-        if (check.province != check.from && unit->GetNextPathProvince() != check.province) continue;
-        CheckUnitArrival(unit, check.province);
     }
+}
+
+void CVQCombatServer::RunHeldCapture(const SHeldArrival& check) {
+    CProvince* province = GetProvince(check.province);
+    if (!province) return;
+    // A capture held before this one may have handed the province on: the army's country is
+    // asked again, as its arrival would have been asked after that capture at once (an ally's
+    // army then takes nothing from its ally).
+    // An army whose country has been annexed since cannot be asked: it takes nothing.
+    CVQCountry* captor = GetCountry(check.captor);
+    if (province->GetControllerId() != check.controller && check.capturer != -1)
+        captor = province->GetCaptor(GetCountry(check.capturer));
+    province->ResolveCaptureNow(captor);
 }
 
 int CVQCombatServer::JoinBattleInProvince(CProvince* province, CVQUnit* unit) {

@@ -203,8 +203,7 @@ int CVQServer::HandleEspionageRequests(CVQEvent* event) {
     // rounds and the later countries' day steps (their production, research, relations, money)
     // on a world of its own. Such a result waits behind the hour's work as the host's other
     // decisions do; the draws are made.
-    if (IsSpyResult(type) && ChangesTheHoursWork(*event) && g_network && g_network->IsNetworkGame() &&
-        g_network->IsHost())
+    if (IsSpyResult(type) && ChangesTheHoursWork(*event) && IsNetworkHost())
         CVQEvent::PostBroadcast(std::move(relay));
     else
         CVQEvent::ProcessBroadcastNow(std::move(relay));

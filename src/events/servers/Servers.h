@@ -64,6 +64,10 @@ public:
     // A country changed its tag: the captures held for the hour's end follow it, as the queued
     // events do (taken at once, the province would have gone with the country to its new tag).
     void RetagHeld(int oldId, int newId);
+    // A country is annexed: the captures held for the hour's end go as its queued events do (one
+    // it was to make is dropped), and none names it any more, so a country that takes up its tag
+    // later inherits nothing from them.
+    void CancelHeldOfAnnexed(int annexedId);
     // Another step of the hour's work that hands provinces on (a release from the rebels) waits
     // in the same turn: `run` is called there with the province and the value.
     using HeldStep = void (*)(int province, int value);
@@ -77,18 +81,26 @@ public:
     void RemoveInvalidCombats(CVQCountry* country);
 
 private:
-    void RunHeldArrivalChecks();
-
     struct SHeldArrival {
-        CVQID unit;
+        enum class EKind { kArrivalCheck, kCapture, kStep };
+        EKind kind = EKind::kArrivalCheck;
         int province = 0;
-        int from = 0;  // where the unit stood when the check was due
-        int captor = -1;  // a held capture: the country that takes the province
+        CVQID unit;    // an arrival check: the unit
+        int from = 0;  // and where it stood when the check was due
+        // A country annexed since the capture: it is nobody, and no province's holder.
+        static constexpr int kAnnexed = -2;
+        int captor = -1;      // a capture: the country that takes the province
         int capturer = -1;    // whose army took it
         int controller = -1;  // who held it when it was taken
-        HeldStep step = nullptr;  // a held step of another kind, run with the province and its value
+        HeldStep step = nullptr;  // a step of another kind, run with the province and its value
         int stepValue = 0;
     };
+
+    // Appends to the hour's held work, posting its turn at the hour's end with the first entry.
+    void Hold(SHeldArrival held);
+    void RunHeldArrivalChecks();
+    void RunHeldCapture(const SHeldArrival& check);
+
     std::vector<SHeldArrival> m_heldArrivals;
 };
 

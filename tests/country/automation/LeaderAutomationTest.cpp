@@ -216,35 +216,46 @@ TEST_F(LeaderAutomationTest, AUnitThatOutgrewItsCommanderAsksForItsPromotion) {
 
 // On a network host the daily pass runs inside the country's hour, while the hour's battles are
 // still to come; every other machine promotes the leader when the host's copy arrives, behind
-// that work. The host's promotion waits there too, and is sent once.
+// that work. The host's promotion waits there too, and is sent once; so does one asked for the
+// wanted ranks alone.
 TEST_F(LeaderAutomationTest, AHostsPromotionWaitsBehindTheHoursWorkAsOnEveryOtherMachine) {
-    CVQCountry& home = m_world.AddComputer(kLeadHome);
+    struct Case {
+        const char* name;
+        void (*ask)(CVQCountry&);
+    };
+    const Case kCases[] = {{"the daily pass", [](CVQCountry& home) { home.AutoPromoteLeaders(); }},
+                           {"the best of rank 2 to rank 1", [](CVQCountry& home) { home.PromoteBestLeader(1, 0); }}};
     g_global->miscCombat[32] = 1.0f;  // a land leader of rank 2 commands one division
-    CVQUnit& army = AddArmy(home, {0, 0});
-    CVQLeader& leader = AddLeader(home, 0, 2, 3, {}, &army);
-    CNetwork network;
-    CPeer2Peer peer;
-    peer.m_networkGame = 1;
-    peer.m_host = 1;
-    g_network = &network;
-    g_peer = &peer;
-    g_scheduler.FlushOutgoing();
-    // The hour's work still due: a round of a battle, say.
-    CVQEvent::PostLocalAt(std::make_unique<CVQGenericEvent>(_CVQEVT_REFRESHMAP_, g_everyoneID), GetCurrentDate());
-    home.AutoPromoteLeaders();
-    EXPECT_EQ(leader.m_rank, 2) << "promoted before the hour's work";
-    ASSERT_TRUE(g_scheduler.RunOneDue());  // the hour's work; the promotion steps aside for it
-    EXPECT_EQ(leader.m_rank, 2) << "promoted before the hour's work";
-    EXPECT_TRUE(g_scheduler.HasAfterDated());
-    g_scheduler.RunAllDue();
-    EXPECT_EQ(leader.m_rank, 1);
-    int sent = 0;
-    for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next)
-        sent += node->value->GetType() == _CVQEVT_PROMOTE_LEADER_;
-    EXPECT_EQ(sent, 1);
-    g_network = nullptr;
-    g_peer = nullptr;
-    g_scheduler.RemoveAll();
+    int id = kLeadHome;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CVQCountry& home = m_world.AddComputer(id++);
+        CVQUnit& army = AddArmy(home, {0, 0});
+        CVQLeader& leader = AddLeader(home, 0, 2, 3, {}, &army);
+        CNetwork network;
+        CPeer2Peer peer;
+        peer.m_networkGame = 1;
+        peer.m_host = 1;
+        g_network = &network;
+        g_peer = &peer;
+        g_scheduler.FlushOutgoing();
+        // The hour's work still due: a round of a battle, say.
+        CVQEvent::PostLocalAt(std::make_unique<CVQGenericEvent>(_CVQEVT_REFRESHMAP_, g_everyoneID), GetCurrentDate());
+        c.ask(home);
+        EXPECT_EQ(leader.m_rank, 2) << "promoted before the hour's work";
+        ASSERT_TRUE(g_scheduler.RunOneDue());  // the hour's work; the promotion steps aside for it
+        EXPECT_EQ(leader.m_rank, 2) << "promoted before the hour's work";
+        EXPECT_TRUE(g_scheduler.HasAfterDated());
+        g_scheduler.RunAllDue();
+        EXPECT_EQ(leader.m_rank, 1);
+        int sent = 0;
+        for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next)
+            sent += node->value->GetType() == _CVQEVT_PROMOTE_LEADER_;
+        EXPECT_EQ(sent, 1);
+        g_network = nullptr;
+        g_peer = nullptr;
+        g_scheduler.RemoveAll();
+    }
 }
 
 // A leader promoted for the wanted ranks no longer outgrows its unit: one promotion, on a network

@@ -225,6 +225,70 @@ TEST_F(CombatServerTest, AHeldCaptureFollowsACountryThatChangesItsTagBeforeTheHo
     SetRole(EServerRole::kHost);
 }
 
+// A country annexed between a capture and the end of the hour's work, and after it the annexer
+// taking up the annexed country's tag. Played alone the capture runs first and the annexation
+// after it; a network host holds the capture, so the annexation comes first there. The held
+// capture must go as the annexed country's queued events go, and what it does may not hinge on
+// who takes up a freed tag later.
+struct SAnnexedBeforeTheHoursEnd {
+    const char* name;
+    EServerRole role;
+    bool takerAnnexed;  // by England: the taker (Germany), else the holder (France)
+    bool tagTakenUp;  // England then takes the annexed country's tag
+    enum EHolder { kTheOwner, kTheTaker, kTheAnnexer } holder;  // who holds the province at the hour's end
+};
+
+void PrintTo(const SAnnexedBeforeTheHoursEnd& c, std::ostream* out) { *out << c.name; }
+
+class HeldCaptureAnnexationTest : public CServerWorldTest,
+                                  public ::testing::WithParamInterface<SAnnexedBeforeTheHoursEnd> {};
+
+TEST_P(HeldCaptureAnnexationTest, AHeldCaptureGoesWithAnAnnexationAsTheQueuedEventsDo) {
+    const SAnnexedBeforeTheHoursEnd& c = GetParam();
+    const int annexed = c.takerAnnexed ? kGermany : kFrance;
+    constexpr int kProvince = 3;  // France's, between Germany's 2 and France's 4
+    SetWar(kGermany, kFrance);
+    SetRole(c.role);
+    CProvince& province = (*m_map)[kProvince];
+    UpdateAreasOnControllerChange(&province, &Country(kFrance), province.GetController());
+    province.AssignController(&Country(kFrance));
+    province.AssignOwner(&Country(kFrance));
+    province.ResolveCapture(&Country(kGermany), &Country(kGermany));
+    ASSERT_EQ(province.GetControllerId(), c.role == EServerRole::kHost ? kFrance : kGermany);
+
+    CVQCountry& england = Country(kEngland);
+    england.AnnexCountry(annexed, false, false);
+    ASSERT_EQ(GetCountry(annexed), nullptr);
+    if (c.tagTakenUp) {
+        CVQRecordEvent change(_CVQEVT_CHANGE_TAG_, england.GetID());
+        change.SetI32(26, annexed);
+        england.OnChangeTag(&change);
+        ASSERT_EQ(GetCountry(annexed), &england);
+    }
+    const int annexer = england.GetIndex();
+    RunQueued();
+    const int expected = c.holder == SAnnexedBeforeTheHoursEnd::kTheOwner  ? kFrance
+                         : c.holder == SAnnexedBeforeTheHoursEnd::kTheTaker ? kGermany
+                                                                            : annexer;
+    EXPECT_EQ(province.GetControllerId(), expected);
+}
+
+// Alone, an annexed taker's provinces go back to their owners; an annexed holder's province
+// held by an enemy goes to that enemy. On a host the taker's capture goes with its events; the
+// holder's province, the annexer's by then, is taken only by an army at war with the annexer.
+const SAnnexedBeforeTheHoursEnd kAnnexedBeforeTheHoursEnd[] = {
+    {"SinglePlayerTakerAnnexed", EServerRole::kSinglePlayer, true, false, SAnnexedBeforeTheHoursEnd::kTheOwner},
+    {"SinglePlayerTakerAnnexedItsTagTakenUp", EServerRole::kSinglePlayer, true, true, SAnnexedBeforeTheHoursEnd::kTheOwner},
+    {"HostTakerAnnexed", EServerRole::kHost, true, false, SAnnexedBeforeTheHoursEnd::kTheOwner},
+    {"HostTakerAnnexedItsTagTakenUp", EServerRole::kHost, true, true, SAnnexedBeforeTheHoursEnd::kTheOwner},
+    {"SinglePlayerHolderAnnexed", EServerRole::kSinglePlayer, false, false, SAnnexedBeforeTheHoursEnd::kTheTaker},
+    {"HostHolderAnnexed", EServerRole::kHost, false, false, SAnnexedBeforeTheHoursEnd::kTheAnnexer},
+    {"HostHolderAnnexedItsTagTakenUp", EServerRole::kHost, false, true, SAnnexedBeforeTheHoursEnd::kTheAnnexer},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeldCaptureAnnexationTest, ::testing::ValuesIn(kAnnexedBeforeTheHoursEnd),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CombatServerTest, ArrivingUnitJoinsTheBattleOfItsOwnSide) {
     SetWar(kGermany, kFrance);
     SetWar(kEngland, kGermany);
