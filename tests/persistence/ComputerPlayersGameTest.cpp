@@ -373,17 +373,8 @@ TEST_F(SaveRoundTripTest, ComputerPlayersResearchTradeSpyStartAWarInTheSpringAnd
         const int germany = CountryIdFromTag("GER");
         const int poland = CountryIdFromTag("POL");
         if (before.empty()) {
-            // The sample world's pact keeps Germany off Poland until 1939; this game is about the
-            // war a computer player starts by itself, so the pact goes first.
-            for (auto* node = g_global->treaties.GetHeadNode(); node; node = node->next)
-                if (CVQTreaty* treaty = node->removed ? nullptr : node->value;
-                    treaty && treaty->m_type == CVQTreaty::kNonAggression &&
-                    ((treaty->m_country1 == germany && treaty->m_country2 == poland) ||
-                     (treaty->m_country1 == poland && treaty->m_country2 == germany))) {
-                    g_global->treaties.RemoveAndDelete(treaty);
-                    break;
-                }
-            g_global->ResetCountryNeighbourFlags();
+            // This game is about the war a computer player starts by itself, so the pact goes first.
+            RemoveNonAggressionPact(germany, poland);
             ASSERT_FALSE(GetCountry(germany)->GetRelation(poland).nonAggression);
             ASSERT_NE(dynamic_cast<CVQAI*>(GetCountry(germany)), nullptr);
             ASSERT_NE(dynamic_cast<CVQAI*>(GetCountry(poland)), nullptr);
