@@ -7,7 +7,9 @@
 //   - a war in Europe (a European major against a European country) declared by the end of 1939;
 //   - a war in the Pacific (Japan against the United States, England or Holland) by the end of 1941;
 //   - trade agreements made in the first year and in force at the end of every year;
-//   - no major ending more than three months on end in the red;
+//   - no major ending more than three months on end in the red, nor more than three months of any
+//     year; a month in which other countries hold most of a major's homeland is not counted (its
+//     treasury then shows the war, not how it is run), and an annexed major is counted no more;
 //   - every major finishing research every year.
 // A floor is checked only for the years the run covers. The program exits non-zero when one
 // fails. The report goes to the error stream, so that the benchmark's own output stays
@@ -210,6 +212,8 @@ struct SYear {
     int tradeMade = 0, tradeCancelled = 0, tradeInForce = 0;
     std::map<std::string, SMajorYear> majors;
     std::map<std::string, int> monthsInTheRed;  // countries that ended a month in the red
+    std::map<std::string, int> majorMonthsInTheRed;  // majors, the months the floors count
+    std::map<std::string, int> majorMonthsOccupied;  // majors, the months most of the homeland was held
 };
 
 // Watches the world once a game day and at each month's turn and keeps the year's figures.
@@ -268,8 +272,15 @@ public:
             const CVQCountry* country = GetCountry(id);
             if (!country) continue;
             const std::string tag = Tag(id);
-            if (country->money < 0.0f) {
-                ++year.monthsInTheRed[tag];
+            const bool red = country->money < 0.0f;
+            if (red) ++year.monthsInTheRed[tag];
+            if (!TagIn(id, kMajors)) continue;
+            if (IsOccupied(*country)) {
+                ++year.majorMonthsOccupied[tag];
+                continue;
+            }
+            if (red) {
+                ++year.majorMonthsInTheRed[tag];
                 m_redRun[tag] += 1;
                 m_longestRedRun[tag] = std::max(m_longestRedRun[tag], m_redRun[tag]);
             } else {
@@ -313,6 +324,15 @@ public:
     }
 
 private:
+    // Other countries hold more than half of the country's homeland.
+    static bool IsOccupied(const CVQCountry& country) {
+        size_t held = 0;
+        for (int id : country.nationalprovinces) {
+            const CProvince* province = GetProvince(id);
+            if (province && province->GetController() && province->GetController() != &country) ++held;
+        }
+        return 2 * held > country.nationalprovinces.size();
+    }
     static bool IsPresent(int id) {
         const CVQCountry* country = GetCountry(id);
         return country && !country->ownedprovinces.empty() && id != kRebelCountry && CountryTagFromId(id);
@@ -373,6 +393,10 @@ void PrintYear(const SYear& year) {
         red += " " + tag + " " + std::to_string(count);
     }
     std::fprintf(stderr, "  months ended in the red: %d%s%s\n", months, red.empty() ? "" : ":", red.c_str());
+    std::string majors;
+    for (const auto& [tag, count] : year.majorMonthsInTheRed) majors += " " + tag + " " + std::to_string(count);
+    for (const auto& [tag, count] : year.majorMonthsOccupied) majors += " (" + tag + " occupied " + std::to_string(count) + ")";
+    if (!majors.empty()) std::fprintf(stderr, "  majors' months counted in the red:%s\n", majors.c_str());
 }
 
 // The floors; false when one fails.
@@ -431,6 +455,15 @@ bool CheckFloors(const std::vector<SYear>& years, const CWorldWatch& watch) {
         floor(run <= kMonthsInTheRed,
               std::string(tag) + " ends at most " + std::to_string(kMonthsInTheRed) + " months on end in the red (" +
                   std::to_string(run) + ")");
+    }
+    for (const SYear& year : years) {
+        std::string most = "none";
+        int count = 0;
+        for (const auto& [tag, months] : year.majorMonthsInTheRed)
+            if (months > count) count = months, most = tag + " " + std::to_string(months);
+        floor(count <= kMonthsInTheRed, std::to_string(year.year) + ": no major ends more than " +
+                                            std::to_string(kMonthsInTheRed) + " months of the year in the red (most: " +
+                                            most + ")");
     }
     for (const SYear& year : years)
         for (const auto& [tag, m] : year.majors)

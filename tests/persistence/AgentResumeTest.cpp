@@ -208,9 +208,11 @@ std::string AgentsText(std::initializer_list<const char*> tags = {"GER", "POL"})
     return text.str();
 }
 
-// Germany declares war on Poland and the game plays on until both have had fronts for a few of
+// Germany, its pact with Poland taken out, declares war on Poland and the game plays on until both have had fronts for a few of
 // their ticks; false when none came.
 bool PlayIntoWar(void (*play)(int)) {
+    RemoveNonAggressionPact(CountryIdFromTag("GER"), CountryIdFromTag("POL"));
+    if (GetCountry(CountryIdFromTag("GER"))->GetRelation(CountryIdFromTag("POL")).nonAggression) return false;
     GetCountry(CountryIdFromTag("GER"))->RequestDeclareWar(CountryIdFromTag("POL"));
     for (int day = 0; day < 20; ++day) {
         play(24);

@@ -298,6 +298,9 @@ struct SSpringWarSeen {
     std::vector<CVQID> scenarioWars;
     int32_t begun = 0;  // the game's first hour
     bool delivered = false;
+    // The computer countries that sent a spy mission abroad in an earlier leg: a save keeps a
+    // mission's date only while it still holds the next one back.
+    std::vector<long long> spied;
     bool atWar = false;  // the war was declared and the checks of its declaration made
     bool polishOffer = false;
     int polishOfferScore = 0;
@@ -313,6 +316,7 @@ struct SSpringWarSeen {
         notes.SetInts("scenario_wars", IdentityNumbers(scenarioWars));
         notes.SetInt("begun", begun);
         notes.SetInt("delivered", delivered ? 1 : 0);
+        notes.SetInts("spied", spied);
         notes.SetInt("at_war", atWar ? 1 : 0);
         notes.SetInt("polish_offer", polishOffer ? 1 : 0);
         notes.SetInt("polish_offer_score", polishOfferScore);
@@ -328,6 +332,7 @@ struct SSpringWarSeen {
         scenarioWars = IdentitiesOf(notes.GetInts("scenario_wars"));
         begun = static_cast<int32_t>(notes.GetInt("begun"));
         delivered = notes.GetInt("delivered") != 0;
+        spied = notes.GetInts("spied");
         atWar = notes.GetInt("at_war") != 0;
         polishOffer = notes.GetInt("polish_offer") != 0;
         polishOfferScore = static_cast<int>(notes.GetInt("polish_offer_score"));
@@ -373,6 +378,9 @@ TEST_F(SaveRoundTripTest, ComputerPlayersResearchTradeSpyStartAWarInTheSpringAnd
         const int germany = CountryIdFromTag("GER");
         const int poland = CountryIdFromTag("POL");
         if (before.empty()) {
+            // This game is about the war a computer player starts by itself, so the pact goes first.
+            RemoveNonAggressionPact(germany, poland);
+            ASSERT_FALSE(GetCountry(germany)->GetRelation(poland).nonAggression);
             ASSERT_NE(dynamic_cast<CVQAI*>(GetCountry(germany)), nullptr);
             ASSERT_NE(dynamic_cast<CVQAI*>(GetCountry(poland)), nullptr);
             ASSERT_FALSE(GetCountry(germany)->IsAtWarWith(poland));
@@ -423,7 +431,9 @@ TEST_F(SaveRoundTripTest, ComputerPlayersResearchTradeSpyStartAWarInTheSpringAnd
                         fresh = fresh || std::find(started.projects.begin(), started.projects.end(), project) ==
                                              started.projects.end();
                     if (country->techapps.GetCount() > started.known && fresh) researched.push_back(country->GetName());
-                    if (!SpiedOnAfter(*country, seen.begun).empty()) spying.push_back(country->GetName());
+                    if (!SpiedOnAfter(*country, seen.begun).empty() ||
+                        std::find(seen.spied.begin(), seen.spied.end(), id) != seen.spied.end())
+                        spying.push_back(country->GetName());
                 }
                 EXPECT_FALSE(researched.empty()) << "no computer country finished a project and started another";
                 EXPECT_FALSE(spying.empty()) << "no computer country sent a spy mission abroad";
@@ -441,6 +451,11 @@ TEST_F(SaveRoundTripTest, ComputerPlayersResearchTradeSpyStartAWarInTheSpringAnd
             if (seen.atWar && (!atWar() || GetCurrentDate().GetMonth() >= kDecember)) break;
             if (!legs.IsLast(leg) && GetCurrentDate().GetTotalHours() >= legEnd) {
                 // The leg ends at a midnight: its save and what it has seen go to the next.
+                for (const auto& [id, started] : seen.start)
+                    if (const CVQCountry* country = GetCountry(id);
+                        country && !SpiedOnAfter(*country, seen.begun).empty() &&
+                        std::find(seen.spied.begin(), seen.spied.end(), id) == seen.spied.end())
+                        seen.spied.push_back(id);
                 CLegNotes notes;
                 seen.Note(notes);
                 ASSERT_TRUE(notes.Write(folder / "notes.txt"));

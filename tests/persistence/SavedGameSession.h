@@ -10,6 +10,7 @@
 #include "core/Random.h"
 #include "country/Country.h"
 #include "country/CountryTagTable.h"
+#include "country/diplomacy/Treaty.h"
 #include "engine/draw/DisplayList.h"
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
@@ -57,6 +58,20 @@ constexpr int kRoundTripSeed = 11;
 inline void BuildSessionWorld(const fs::path& root) { ASSERT_TRUE(BuildMachineWorld(root)); }
 
 inline void TearSessionWorldDown() { TearMachineWorldDown(); }
+
+// Takes the two countries' non-aggression pact out of the game (the sample world's pacts keep
+// Germany off Poland until 1939; a game about their war starts without it).
+inline void RemoveNonAggressionPact(int first, int second) {
+    for (auto* node = g_global->treaties.GetHeadNode(); node; node = node->next)
+        if (CVQTreaty* treaty = node->removed ? nullptr : node->value;
+            treaty && treaty->m_type == CVQTreaty::kNonAggression &&
+            ((treaty->m_country1 == first && treaty->m_country2 == second) ||
+             (treaty->m_country1 == second && treaty->m_country2 == first))) {
+            g_global->treaties.RemoveAndDelete(treaty);
+            break;
+        }
+    g_global->ResetCountryNeighbourFlags();
+}
 
 class SaveRoundTripTest : public ::testing::Test {
 protected:
