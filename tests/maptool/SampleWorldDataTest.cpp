@@ -216,9 +216,10 @@ TEST(SampleWorldDataTest, EveryTextKeyAndPictureTheDataNamesExists) {
         std::getline(in, line);
         while (std::getline(in, line)) {
             const auto cells = SplitCells(line, ';');
-            if (cells.size() > 2 && !cells[2].empty())
+            if (cells.size() > 2 && !cells[2].empty()) {
                 EXPECT_TRUE(fs::exists(kData / "gfx" / "interface" / "pics" / (cells[2] + ".bmp")))
                     << entry.path().filename() << ": " << cells[2];
+            }
             for (size_t i = 6; i < cells.size(); ++i) {
                 std::string type = cells[i];
                 for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
