@@ -170,7 +170,16 @@ std::set<std::string> TextKeys() {
 
 TEST(SampleWorldDataTest, EveryTextKeyAndPictureTheDataNamesExists) {
     const std::set<std::string> keys = TextKeys();
-    // The technology files: areas, labels, applications with their short names, components.
+    std::set<int> eventIds;
+    for (const auto& entry : fs::directory_iterator(kData / "db" / "events")) {
+        const std::string text = ReadBytes(entry.path());
+        const std::regex id(R"((?:^|\n)event = \{\n\tid = (\d+))");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), id); it != std::sregex_iterator(); ++it)
+            eventIds.insert(std::stoi((*it)[1].str()));
+    }
+    ASSERT_FALSE(eventIds.empty());
+    // The technology files: areas, labels, applications with their short names, components, and
+    // the scripted events their trees' markers name.
     int named = 0;
     for (const auto& entry : fs::directory_iterator(kData / "db" / "tech")) {
         if (entry.path().extension() != ".txt") continue;
@@ -184,15 +193,33 @@ TEST(SampleWorldDataTest, EveryTextKeyAndPictureTheDataNamesExists) {
         const std::regex application(R"(\tapplication = \{\n\t\tid = \d+\n\t\tname = (\w+))");
         for (auto it = std::sregex_iterator(text.begin(), text.end(), application); it != std::sregex_iterator(); ++it)
             EXPECT_TRUE(keys.count("SHORT_" + (*it)[1].str())) << entry.path().filename() << ": SHORT_" << (*it)[1].str();
+        const std::regex marker(R"(\tevent = \{ id = (\d+))");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), marker); it != std::sregex_iterator(); ++it)
+            EXPECT_TRUE(eventIds.count(std::stoi((*it)[1].str())))
+                << entry.path().filename() << ": marker of event " << (*it)[1].str();
     }
     EXPECT_GT(named, 0);
-    // The research types the teams name.
+    // The nations' descriptions beside their shields, by the scenario's start year or the
+    // nation's general one.
+    {
+        const std::string header = ReadBytes(kData / "scenarios" / "1936.vqg");
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(header, found, std::regex(R"(selectable = \{([^}]*)\})")));
+        std::istringstream tags(found[1].str());
+        for (std::string tag; tags >> tag;)
+            EXPECT_TRUE(keys.count(tag + "_36_DESC") || keys.count(tag + "_DESC")) << tag << " has no description";
+    }
+    // The research types and the pictures the teams name.
     for (const auto& entry : fs::directory_iterator(kData / "db" / "tech" / "teams")) {
         std::ifstream in(entry.path());
         std::string line;
         std::getline(in, line);
         while (std::getline(in, line)) {
             const auto cells = SplitCells(line, ';');
+            if (cells.size() > 2 && !cells[2].empty()) {
+                EXPECT_TRUE(fs::exists(kData / "gfx" / "interface" / "pics" / (cells[2] + ".bmp")))
+                    << entry.path().filename() << ": " << cells[2];
+            }
             for (size_t i = 6; i < cells.size(); ++i) {
                 std::string type = cells[i];
                 for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

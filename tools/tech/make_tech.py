@@ -7,6 +7,9 @@ data/config/tech_names.csv from the tree description tools/tech/tree.txt.
 The description holds one "area" line per area and one "app" line per application:
 
     area FILE AREA_ID CATEGORY EVENT_ID NAME_KEY English name
+
+EVENT_ID is the scripted event the area's tree marks beside its first application, or "-" for
+none.
     app ID YEAR KEY | English name | Short name | required ids or - | components | effects
 
 A component is "research_type difficulty KEY_SUFFIX English name" (a "*" after the difficulty
@@ -35,7 +38,7 @@ def read_tree(path):
             word = line.split()[0]
             if word == "area":
                 _, file, area_id, category, event_id, key, *name = line.split()
-                areas.append({"file": file, "id": int(area_id), "category": category, "event": int(event_id),
+                areas.append({"file": file, "id": int(area_id), "category": category, "event": None if event_id == "-" else int(event_id),
                               "key": key, "name": " ".join(name), "apps": []})
             elif word == "app":
                 head, english, short, required, components, effects = [p.strip() for p in line.split("|")]
@@ -74,8 +77,10 @@ def write_area(area):
            f"\tname = {area['key']}\n",
            f"\tdesc = {area['key']}_DESC\n",
            f"\tcategory = {area['category']}\n",
-           f"\tlabel = {{ tag = {area['key']}_LABEL position = {{ x = 20 y = 10 }} }}\n",
-           f"\tevent = {{ id = {area['event']} technology = {area['apps'][0]['id']} position = {{ x = 20 y = 200 }} }}\n"]
+           f"\tlabel = {{ tag = {area['key']}_LABEL position = {{ x = 20 y = 10 }} }}\n"]
+    if area["event"] is not None:
+        out.append(f"\tevent = {{ id = {area['event']} technology = {area['apps'][0]['id']} "
+                   "position = { x = 20 y = 200 } }\n")
     for index, app in enumerate(area["apps"]):
         x = LEFT + COLUMN_STEP * (index % COLUMNS)
         y = TOP + ROW_STEP * (index // COLUMNS)
