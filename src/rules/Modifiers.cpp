@@ -105,8 +105,12 @@ void CModifiers::Load() {
     LoadFile("db\\Ideas\\Ideas.txt", [](CScriptReader& r) { g_modifiers.ReadIdeasFile(r); });
 }
 
+// The tables go with the items: a later Load would otherwise append to them, numbering the
+// new items after the old records, so that no minister's or idea's modifiers would count.
 void CModifiers::Unload() {
-    for (CModifierList& list : g_modifiers.lists) list.clear();
+    g_modifiers.Clear();
+    g_personalities.clear();
+    g_ideas.clear();
 }
 
 void CModifiers::Clear() {

@@ -26,7 +26,7 @@ using CModifierList = std::vector<std::unique_ptr<CMinisterModifierItem>>;
 class CModifiers {
 public:
     // Reads both files into g_modifiers (the personality file first: idea ids follow the
-    // personality count); Unload deletes every item.
+    // personality count); Unload deletes every item, the combine modes and both tables.
     static void Load();
     static void Unload();
 

@@ -116,6 +116,28 @@ TEST_F(ModifiersTest, AMinisterCountsOnlyInOfficeAndFromTheDateHeTookIt) {
     EXPECT_FLOAT_EQ(SumModifiersForUnit(1, 1), 0.0f);
 }
 
+// A machine that unloads the rules and reads them again (a second game in one process) numbers
+// the records as the first reading did: the new items belong to the ministers and ideas it finds.
+TEST_F(ModifiersTest, RulesReadAgainAfterUnloadCountAsBefore) {
+    const std::string personalities =
+        "minister_modifiers = { tc_mod = maximum }\n"
+        "minister_personalities = {\n" +
+        Personality("a", "ForeignMinister", "modifier = { type = tc_mod modifier_effect = 2 }") + "}\n";
+    const std::string ideas =
+        "national_ideas = { national_idea = { personality_string = welfare minister_position = socialpolicy "
+        "modifier = { type = tc_mod modifier_effect = 3 } } }\n";
+    Load(personalities, ideas);
+    CModifiers::Unload();
+    EXPECT_EQ(g_modifiers.combineMode[1], kCombineAdditive);
+    Load(personalities, ideas);
+    ASSERT_EQ(GetPersonalityCount(), 2);
+    ASSERT_EQ(GetIdeaCount(), 2);
+    Appoint(1, 1);
+    EXPECT_FLOAT_EQ(SumModifiersForUnit(1, 1), 2.0f);
+    Adopt(1, 3);
+    EXPECT_FLOAT_EQ(SumModifiersForUnit(1, 1), 3.0f);
+}
+
 TEST_F(ModifiersTest, AnIdeaCountsFromItsAdoptionAndSubValuesSelectTheItems) {
     Load("minister_personalities = { }\n",
          "national_ideas = {\n"
