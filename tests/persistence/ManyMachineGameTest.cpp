@@ -487,11 +487,9 @@ TEST_P(ManyMachineGameTest, FourMachinesMeetThreePlayOnAndTheirSavesAreOneGame) 
 
     // Each machine keeps its own keys, and what its own player was told. The host's speed and
     // the game path its autosave moved are among its own.
-    std::vector<std::string> perMachine = kPerMachineKeys;
-    perMachine.push_back("eyr");
     for (const char* name : {"A", "C"}) {
         const std::string client = PlayClient(Machine(name), host.received.at(name));
-        EXPECT_EQ(FirstSaveDifference(host.save, client, perMachine), "") << name;
+        EXPECT_EQ(FirstSaveDifference(host.save, client, kPerMachineKeys), "") << name;
     }
 }
 

@@ -77,16 +77,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The keys kept per machine, and what this machine's player was told.
-const std::vector<std::string>& PerMachineKeysAndReport() {
-    static const std::vector<std::string> keys = [] {
-        std::vector<std::string> all = kPerMachineKeys;
-        all.push_back("eyr");
-        return all;
-    }();
-    return keys;
-}
-
 // How many lines of a save have the key in the block.
 size_t CountKeys(const std::string& save, std::string_view path, std::string_view key) {
     size_t count = 0;
@@ -312,8 +302,7 @@ TEST_F(TwoMachineGameTest, ABorderBattleIsFoughtAlikeOnBothMachines) {
         << "the march made a battle";
     const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
     // The report's history holds what this machine's player was told: the client's player only.
-    const std::vector<std::string>& perMachine = PerMachineKeysAndReport();
-    EXPECT_EQ(FirstSaveDifference(host.save, client.save, perMachine), "");
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }
 
 // A German army beside a neighbour's border, ordered two provinces deep into the neighbour after
@@ -370,6 +359,26 @@ SBorderMarch FindBorderMarch() {
     return march;
 }
 
+// The sample world's pact between Germany and Poland, taken out of this copy of it: the march
+// wants a neighbour Germany may go to war with on the first day whose border province is empty,
+// and Poland's is.
+void RemoveGermanPolishPact(const fs::path& root) {
+    const fs::path scenario = root / "scenarios" / "1936.vqg";
+    std::ifstream in(scenario, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const size_t id = text.find("id = { type = 4712 id = 9008 }");
+    ASSERT_NE(id, std::string::npos) << "the pact is not in the sample world";
+    const size_t start = text.rfind("treaty = {", id);
+    const size_t end = text.find('}', text.find("expirydate", id));
+    ASSERT_TRUE(start != std::string::npos && end != std::string::npos);
+    const size_t close = text.find('}', end + 1);
+    ASSERT_NE(close, std::string::npos);
+    ASSERT_NE(text.substr(start, close - start).find("country = POL"), std::string::npos);
+    text.erase(start, close + 1 - start);
+    std::ofstream(scenario, std::ios::binary | std::ios::trunc) << text;
+}
+
 // The host's orders: the war in the first hour, the march in the first later hour that fits
 // (the hour before the day's attrition and digging in when `dailyHour`), the peace in the next.
 void MarchThenMakePeace(int hour, bool dailyHour) {
@@ -422,6 +431,8 @@ std::string BorderMarchState() {
 }
 
 TEST_F(TwoMachineGameTest, AnArmyStoppedAtABorderByAPeaceIsStoppedAlikeOnBothMachines) {
+    RemoveGermanPolishPact(m_root);
+    ASSERT_FALSE(HasFatalFailure());
     for (const bool dailyHour : {false, true}) {
         SCOPED_TRACE(dailyHour ? "stopped in the hour of the day's attrition" : "stopped in another hour");
         // Germany is a person's, so no computer player takes the army elsewhere.
@@ -439,8 +450,7 @@ TEST_F(TwoMachineGameTest, AnArmyStoppedAtABorderByAPeaceIsStoppedAlikeOnBothMac
         EXPECT_NE(std::count(host.sentTypes.begin(), host.sentTypes.end(), _CVQEVT_UNITMOVECANCEL_), 0);
         const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
         EXPECT_EQ(client.state, host.state);
-        const std::vector<std::string>& perMachine = PerMachineKeysAndReport();
-        EXPECT_EQ(FirstSaveDifference(host.save, client.save, perMachine), "");
+        EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
     }
 }
 
@@ -542,8 +552,7 @@ TEST_F(TwoMachineGameTest, AFleetOrderedToSailAsAnEnemyTakesItsPortSailsAlikeOnB
     // (isolation), on both machines alike: who holds it at the end is not asked.
     const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
     EXPECT_EQ(client.state, host.state);
-    const std::vector<std::string>& perMachine = PerMachineKeysAndReport();
-    EXPECT_EQ(FirstSaveDifference(host.save, client.save, perMachine), "");
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }
 
 // The host's player, in the first hour, refuses expeditionary forces from another country, pays
@@ -714,9 +723,8 @@ TEST_F(TwoMachineGameTest, AClientsAnswersThroughItsPopUpsTakeEffectOnBothMachin
     EXPECT_EQ(host.state, expected);
     EXPECT_EQ(client.state, expected);
     // The report's history holds what this machine's player was told: the client's player only.
-    // It is the "eyr" block, empty or filled.
-    const std::vector<std::string>& perMachine = PerMachineKeysAndReport();
-    EXPECT_EQ(FirstSaveDifference(host.save, client.save, perMachine), "");
+    // It is the "eyr" block, empty or filled, kept per machine.
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
     EXPECT_EQ(CountOfType(RefusedLines(), 144), 3u);
 }
 
@@ -758,10 +766,9 @@ TEST_F(TwoMachineGameTest, ForgedAcceptancesChangeNothingOnEitherMachine) {
     const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
     EXPECT_EQ(host.state, offered.state);
     EXPECT_EQ(client.state, offered.state);
-    const std::vector<std::string>& perMachine = PerMachineKeysAndReport();
-    EXPECT_EQ(FirstSaveDifference(host.save, client.save, perMachine), "");
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
     // The host's game is the one it plays with no answer at all.
-    EXPECT_EQ(FirstSaveDifference(host.save, offered.save, perMachine), "");
+    EXPECT_EQ(FirstSaveDifference(host.save, offered.save, kPerMachineKeys), "");
     EXPECT_EQ(CountOfType(RefusedLines(), 144), 3u);
 }
 
@@ -1192,8 +1199,7 @@ TEST_F(TwoMachineGameTest, AClientsWeekOfLegitimateRequestsIsRefusedNothing) {
     EXPECT_TRUE(EnglishCountsOf(host.state) == expected) << before.state << " became " << host.state;
     EXPECT_EQ(client.state, host.state);
     // The report's history holds what this machine's player was told: the client's player only.
-    const std::vector<std::string>& perMachine = PerMachineKeysAndReport();
-    EXPECT_EQ(FirstSaveDifference(host.save, client.save, perMachine), "");
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }
 
 // The computer players' ticks queued on this machine.

@@ -37,16 +37,6 @@ namespace fs = std::filesystem;
 // submarines lie in this copy of the sample world.
 constexpr int kRaidedSea = 2944;
 
-// The keys kept per machine, and what this machine's player was told (its report's history).
-const std::vector<std::string>& PerMachineKeysAndTheReport() {
-    static const std::vector<std::string> keys = [] {
-        std::vector<std::string> all = kPerMachineKeys;
-        all.push_back("eyr");
-        return all;
-    }();
-    return keys;
-}
-
 class WarOnTwoMachinesTest : public ::testing::Test {
 protected:
     void SetUp() override { m_harness = std::make_unique<CTwoMachineHarness>("vq_war_two_machines_"); }
@@ -129,7 +119,7 @@ TEST_F(WarOnTwoMachinesTest, ConvoyRaidsTakeEffectAtTheSamePointOfTheHourOnBothM
     EXPECT_NE(host.save.find("next_raid"), std::string::npos) << "the raider's next raid is not saved";
     const STwoMachineRun client = Play(false, 0, host.batches, {}, extras);
     ASSERT_FALSE(client.save.empty());
-    EXPECT_EQ(FirstSaveDifference(host.save, client.save, PerMachineKeysAndTheReport()), "");
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }
 
 // What the raids sank, as this machine counts it: the ships Germany's raiders are credited with
@@ -175,7 +165,7 @@ TEST_F(WarOnTwoMachinesTest, ARaidThatSinksShipsCreditsItsRaidersAlikeOnBothMach
     const STwoMachineRun client = Play(false, 0, host.batches, {}, extras);
     ASSERT_FALSE(client.save.empty());
     EXPECT_EQ(client.state, host.state);
-    EXPECT_EQ(FirstSaveDifference(host.save, client.save, PerMachineKeysAndTheReport()), "");
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }
 
 // Gives one unit the move order the map gives a selection.
@@ -351,7 +341,7 @@ TEST_F(WarOnTwoMachinesTest, AMonthOfWarGivesTheSameSaveOnBothMachines) {
     const STwoMachineRun client = Play(false, 0, host.batches, {}, extras);
     ASSERT_FALSE(client.save.empty());
     EXPECT_EQ(client.state, host.state);
-    EXPECT_EQ(FirstSaveDifference(host.save, client.save, PerMachineKeysAndTheReport()), "");
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }
 
 
@@ -456,7 +446,7 @@ TEST_F(WarOnTwoMachinesTest, ALandingOnAnEnemyCoastGivesTheSameSaveOnBothMachine
         EXPECT_TRUE(g_landing.ashore) << "the army never stood on the open beach";
     const STwoMachineRun client = Play(false, 0, host.batches, {}, extras);
     ASSERT_FALSE(client.save.empty());
-    EXPECT_EQ(FirstSaveDifference(host.save, client.save, PerMachineKeysAndTheReport()), "");
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }
 
 }  // namespace

@@ -65,10 +65,12 @@ inline constexpr const char* kTwoMachineSave = "scenarios\\save games\\lockstep.
 // running state of its computer players (their next ticks and their stream). The header's game
 // speed is the machine's own setting (any player may change it; a client's clock runs on the
 // host's date steps whatever it says), and its option file names the file beside the path this
-// machine last saved under (the host's autosave moves it; a client never autosaves).
+// machine last saved under (the host's autosave moves it; a client never autosaves). The year
+// report's history ("eyr") holds what this machine's player was told, which differs with the
+// country each machine plays.
 inline const std::vector<std::string> kPerMachineKeys = {"header/id",  "header/set_gamespeed", "header/optionfile",
                                                          "delayed_events", "globaldata/random", "country/ai",
-                                                         "country/aistate"};
+                                                         "country/aistate", "eyr"};
 
 // The world a machine builds before its game, on the copy of the sample world at root: the
 // province table, the rules, the map and province database, the map view and the clock. The view
