@@ -1393,9 +1393,8 @@ STwoMachineExtras WithVichyFrance(const fs::path& root) {
     std::ofstream(root / "db" / "revolt.txt", std::ios::binary)
         << "VIC = {\n\tminimum = { 210 211 212 }\n\tcapital = 211\n\trevolt = no\n\tregular_id = FRA\n"
            "\tintrinsic_gov_type = paternal_autocrat\n}\n";
-    STwoMachineExtras extras;
-    extras.settings = [](CSettings&) { g_global->ReadRevoltFile(); };
-    return extras;
+    // Every machine reads it as it builds its world.
+    return {};
 }
 
 TEST_F(TwoMachineGameTest, ACivilWarSplitsTheCountryAlikeOnBothMachines) {

@@ -5,7 +5,6 @@
 // and the benchmarks, so it reports what went wrong as text rather than through a test framework.
 #pragma once
 
-#include "ai/StrengthHistory.h"
 #include "ai/TickSampler.h"
 #include "core/Diagnostics.h"
 #include "core/GameClock.h"
@@ -27,6 +26,7 @@
 #include "platform/NetTransportMemory.h"
 #include "platform/Timer.h"
 #include "rules/Global.h"
+#include "rules/Modifiers.h"
 #include "rules/Technology.h"
 #include "rules/TechnologyApp.h"
 #include "rules/TechnologyTeam.h"
@@ -73,15 +73,16 @@ inline const std::vector<std::string> kPerMachineKeys = {"header/id",  "header/s
                                                          "country/aistate", "eyr"};
 
 // The world a machine builds before its game, on the copy of the sample world at root: the
-// province table, the rules, the map and province database, the map view and the clock. The view
-// is the program's own: through it the provinces hear the game-wide events (their hours, days,
-// battles). A naval table of the right stamp stands in for the slow build. False when the map
-// would not load.
+// province table, the rules as the program's start-up reads them (the ministers' and ideas'
+// modifiers, the unit modifiers, the revolt claims, the unit types), the map and province
+// database, the map view and the clock. The view is the program's own: through it the provinces
+// hear the game-wide events (their hours, days, battles). A naval table of the right stamp stands
+// in for the slow build. False when the map would not load.
 inline bool BuildMachineWorld(const std::filesystem::path& root) {
     MakeProvinceArrayFromTable(root / "db" / "province.csv");
+    CModifiers::Load();
     g_global = new CVQGlobal;
-    g_global->LoadUnitTypes();
-    g_global->strengthHistories.assign(kStrengthHistoryCount, CStrengthHistory());
+    g_global->Load();
     g_settings = new CSettings;
     if (InitMap() != 1) return false;
     ReadProvinceDatabase();
@@ -104,6 +105,8 @@ inline void TearMachineWorldDown() {
     ShutdownMap();
     delete g_settings;
     g_settings = nullptr;
+    CModifiers::Unload();
+    g_global->Unload();
     delete g_global;
     g_global = nullptr;
     FreeProvinceArray();
