@@ -207,6 +207,8 @@ TEST_F(NavalUnitTest, ARaiderSavedBetweenRaidsRaidsNextAtTheSameHourAfterALoad) 
     const std::string block = written.str().substr(written.str().find('{') + 1);
     const CGameDate saved = GetCurrentDate();
     const int32_t nextRaid = fleet.m_nextRaidDate.GetTotalHours();
+    const int32_t lastStrike = fleet.m_lastStrike.GetTotalHours();
+    ASSERT_GT(lastStrike, 0) << "the raid stamps the raider";
 
     // Hours until the raider's next raid, one tick an hour as the country's hour gives them.
     const auto hoursToNextRaid = [this](CVQNavalUnit& raider) {
@@ -233,6 +235,8 @@ TEST_F(NavalUnitTest, ARaiderSavedBetweenRaidsRaidsNextAtTheSameHourAfterALoad) 
     ASSERT_EQ(loaded.GetMission().m_type, kMissionConvoyRaid);
     ASSERT_EQ(loaded.GetLocation(), 6);
     EXPECT_EQ(loaded.m_nextRaidDate.GetTotalHours(), nextRaid);
+    // Its raid's date, which submarine hunters read for six hours after it.
+    EXPECT_EQ(loaded.m_lastStrike.GetTotalHours(), lastStrike);
     EXPECT_EQ(hoursToNextRaid(loaded), straight);
 }
 

@@ -235,6 +235,8 @@ std::vector<SDamagedValueCase> DamagedValueCases(const std::string& sample) {
          Damage(sample, "\tname = \"2nd Army\"", "\tname = \"2nd Army\" arrival_delay = \"dawn\""), "date block", false},
         {"an army's last attack a number",
          Damage(sample, "\tname = \"2nd Army\"", "\tname = \"2nd Army\" attack = 1936"), "date block", false},
+        {"a fleet's last attack not a date block",
+         Damage(sample, "\t\tname = \"Home Fleet\"", "\t\tname = \"Home Fleet\" attack = 5"), "date block", false},
         {"a fleet's next raid not a date block",
          Damage(sample, "\t\tname = \"Home Fleet\"", "\t\tname = \"Home Fleet\" next_raid = 5"), "date block", false},
         {"a fleet's next raid month out of range",
