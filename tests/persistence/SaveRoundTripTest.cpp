@@ -440,6 +440,57 @@ TEST_F(SaveRoundTripTest, ALoadKeepsTheFallbackCapitalChosenWhenTheCapitalWasLos
     EXPECT_EQ(FirstDifference(straight, SaveBytes("scenarios\\save games\\b.vqg")), "");
 }
 
+// A game saved before the country block held the weekly strength count, the supply reach and the
+// fallback capital and the fleets their next raid (and after the computer players' own state
+// stopped holding the count) loads and plays: its start counts the units and searches afresh.
+TEST_F(SaveRoundTripTest, AnOlderSaveWithoutTheNewerKeysCountsAfreshAndPlays) {
+    SSessionMapView mapView;
+    StartGame("scenarios\\1936.vqg");
+    PlayHours(24 + 5);
+    const std::string saved = SaveBytes("scenarios\\save games\\newer.vqg");
+    // The country's own pairs (one tab in), and a fleet's next raid wherever it stands.
+    const auto newer = [](const std::string& line) {
+        for (const char* key : {"\tstrength = {", "\tsupply_reach = {", "\tcapital_fallback = "})
+            if (line.rfind(key, 0) == 0) return true;
+        return line.find_first_not_of('\t') != std::string::npos &&
+               line.compare(line.find_first_not_of('\t'), 11, "next_raid =") == 0;
+    };
+    std::istringstream lines(saved);
+    std::string older;
+    int depth = 0, removed = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const int opened = static_cast<int>(std::count(line.begin(), line.end(), '{')) -
+                           static_cast<int>(std::count(line.begin(), line.end(), '}'));
+        if (depth > 0 || newer(line)) {
+            depth += opened;
+            ++removed;
+            continue;
+        }
+        older += line + '\n';
+    }
+    ASSERT_GT(CountOf(saved, "\tstrength = {"), 0u);
+    ASSERT_GT(removed, 0);
+    Write("scenarios/save games/older.vqg", older);
+    StartGame("scenarios\\save games\\older.vqg");
+    int counted = 0;
+    for (CVQCountry* country : g_countries) {
+        if (!country) continue;
+        const float loaded[] = {country->landStrength, country->navalStrength, country->airStrength,
+                                static_cast<float>(country->readyFighters)};
+        country->UpdateMilitaryStrength();
+        const float recounted[] = {country->landStrength, country->navalStrength, country->airStrength,
+                                   static_cast<float>(country->readyFighters)};
+        for (size_t i = 0; i < std::size(loaded); ++i)
+            EXPECT_FLOAT_EQ(loaded[i], recounted[i]) << country->GetTag() << " figure " << i;
+        counted += loaded[0] > 0.0f;
+    }
+    EXPECT_GT(counted, 0) << "no country's land strength was counted";
+    const int loadedAt = GetCurrentDate().GetTotalHours();
+    PlayHours(24);
+    EXPECT_EQ(GetCurrentDate().GetTotalHours(), loadedAt + 24);
+    EXPECT_GT(CountOf(SaveBytes("scenarios\\save games\\older.vqg"), "\tstrength = {"), 0u) << "saved anew";
+}
+
 // With the computer players on, the first hour after a load keeps what the garrison minister had
 // ordered: its armies' anti-partisan duties and marches stand as they stand an hour after the same
 // moment played straight (the king's first tick hands the armies it holds out again; a minister
