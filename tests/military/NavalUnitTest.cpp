@@ -190,6 +190,8 @@ TEST_F(NavalUnitTest, ARaiderSavedBetweenRaidsRaidsNextAtTheSameHourAfterALoad) 
     VQSrand(11);
     Tick(fleet);
     ASSERT_EQ(fleet.m_convoyRaids, 1);
+    // The raid's mark, as a raid that met a convoy leaves it (here none sails).
+    fleet.BroadcastConvoyRaided(0);
     AdvanceHours(3);
     Tick(fleet);
     ASSERT_EQ(fleet.m_convoyRaids, 1) << "waits for its next raid date";
@@ -208,7 +210,7 @@ TEST_F(NavalUnitTest, ARaiderSavedBetweenRaidsRaidsNextAtTheSameHourAfterALoad) 
     const CGameDate saved = GetCurrentDate();
     const int32_t nextRaid = fleet.m_nextRaidDate.GetTotalHours();
     const int32_t lastStrike = fleet.m_lastStrike.GetTotalHours();
-    ASSERT_GT(lastStrike, 0) << "the raid stamps the raider";
+    ASSERT_GT(lastStrike, 0) << "the raid's mark stamps the raider";
 
     // Hours until the raider's next raid, one tick an hour as the country's hour gives them.
     const auto hoursToNextRaid = [this](CVQNavalUnit& raider) {
