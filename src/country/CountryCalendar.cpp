@@ -128,6 +128,8 @@ int CVQCountry::OnGameStarted(CVQEvent* event) {
     // only what is derived from them is worked out again.
     const bool newScenario = GetScenarioSavedFlag() == 0;
     UpdateCapitalFallback();
+    // A capital lost in play left a fallback chosen then, which a saved game holds.
+    PutBackSavedCapitalFallback(*this);
     // The player at this machine sees the new game's fog of war from the next frame on.
     if (IsLocalPlayerCountry(GetIndex()) && g_player) g_player->m_visibilityStale = 1;
     AddPooledMinisters();

@@ -580,6 +580,7 @@ CLSList* CVQCountry::ToScript() {
     list->Add(Pair("tag", Tag(GetIndex())));
     list->Add(Pair("ai", ai ? ai->WritePreferences() : CVQPreferences().WritePreferences()));
     list->Add(Pair("capital", new CLInteger(capital)));
+    if (SavesCapitalFallback(*this)) list->Add(Pair("capital_fallback", new CLInteger(capitalFallback)));
     if (regular_id != 0) list->Add(Pair("regular_id", new CLString(CountryTagFromId(regular_id))));
     if (intrinsic_gov_type != kDefaultGovernment && intrinsic_gov_type >= 0 && intrinsic_gov_type < 10)
         list->Add(Pair("intrinsic_gov_type", new CLIdentifier(MinisterCategoryKeyword(intrinsic_gov_type))));
@@ -764,6 +765,14 @@ int CVQCountry::Read(CScriptReader* readerPointer) {
                     capital = capitalFallback = province;
                 else
                     ReportParsingErrorAtToken("A capital beyond the map:", value.GetText(), reader.GetStream());
+            }
+        } else if (EqualNoCase(key, "capital_fallback")) {
+            if (NumberGiven(reader, value)) {
+                const int province = IntOf(value);
+                if (province > 0 && province < g_provinceCount)
+                    NoteSavedCapitalFallback(*this, province);
+                else
+                    ReportParsingErrorAtToken("A fallback capital beyond the map:", value.GetText(), reader.GetStream());
             }
         } else if (EqualNoCase(key, "regular_id")) {
             regular_id = CountryIdFromTag(value.GetText());

@@ -50,6 +50,7 @@ namespace {
 struct SPending {
     std::vector<std::pair<int, int>> reach;
     bool strength = false;
+    int fallback = 0;
 };
 
 std::array<SPending, kCountryCount>& Pending() {
@@ -72,7 +73,9 @@ std::vector<std::pair<int, int>> DifferencesFromAFreshSearch(CVQCountry& country
     const std::vector<int> standing(country.supplyReach, country.supplyReach + slots);
     const int capital = country.capital;
     const int fallback = country.capitalFallback;
+    const bool fallbackSaved = SavesCapitalFallback(country);
     country.UpdateCapitalFallback();
+    if (fallbackSaved) country.capitalFallback = fallback;
     CVQLogisticPath search;
     search.FindForCountry(&country);
     std::vector<std::pair<int, int>> differences;
@@ -146,6 +149,20 @@ void PutBackSavedSupplyReach(CVQCountry& country) {
     if (!pending) return;
     for (const auto& [id, value] : pending->reach) country.supplyReach[id] = value;
     pending->reach.clear();
+}
+
+bool SavesCapitalFallback(const CVQCountry& country) {
+    return country.capitalFallback != country.capital && country.capitalFallback > 0 &&
+           country.capitalFallback < g_provinceCount;
+}
+
+void NoteSavedCapitalFallback(const CVQCountry& country, int province) {
+    if (SPending* pending = PendingOf(country)) pending->fallback = province;
+}
+
+void PutBackSavedCapitalFallback(CVQCountry& country) {
+    SPending* pending = PendingOf(country);
+    if (pending && pending->fallback > 0) country.capitalFallback = std::exchange(pending->fallback, 0);
 }
 
 void NoteSavedStrength(const CVQCountry& country) {

@@ -6,7 +6,12 @@
 // the entries (province, value) where the country's supply reach, which stands from its last turn
 // of the supply search, differs from what a search on the saved state gives. The start of a
 // loaded game searches afresh and then puts these entries back, so that the table is the one
-// straight play holds. A save without the keys (an older one) keeps the start's own figures.
+// straight play holds, and
+//   capital_fallback = 1805
+// the province the country's supplies and new units go to while an enemy holds its capital,
+// chosen when the capital was lost (only while it differs from the capital; a load would
+// otherwise choose among the provinces the country holds now). A save without the keys (an older
+// one) keeps the start's own figures.
 #pragma once
 
 class CLSList;
@@ -32,6 +37,12 @@ void ReadSupplyReach(CScriptReader& reader, const CVQCountry& country);
 // The start of a loaded game, after its own search: the entries read for the country go back
 // into its table, once.
 void PutBackSavedSupplyReach(CVQCountry& country);
+
+// Whether the country block carries the fallback capital; the reader's province for the start to
+// put back after its own choice, once.
+bool SavesCapitalFallback(const CVQCountry& country);
+void NoteSavedCapitalFallback(const CVQCountry& country, int province);
+void PutBackSavedCapitalFallback(CVQCountry& country);
 
 // The reader met the country's strength figures; the start asks once whether it did, and counts
 // the units only when not.

@@ -47,7 +47,7 @@ constexpr SUnitKey kUnitBlockKeys[] = {
     {"paratrooper", kUnitLand},                     {"prioritized", kAll},   {"can_upgrade", kAll},
     {"can_reinforce", kAll}, {"morale", kAll},      {"control", kAll},       {"owner", kAll},
     {"leader", kAll},       {"unit_detected", kAll}, {"movement", kAll},     {"retreat", kAll},
-    {"division", kAll},     {"dig_in", kUnitLand},  {"attack", kUnitLand},   {"invasion", kUnitLand},
+    {"division", kAll},     {"dig_in", kUnitLand},  {"attack", kAll},        {"invasion", kUnitLand},
     {"target", kUnitLand},  {"staging_province", kUnitLand},                 {"infantry", kUnitLand},
     {"cavalry", kUnitLand}, {"artillery", kUnitLand}, {"patrol", kUnitNaval}, {"port", kUnitNaval},
     {"next_raid", kUnitNaval},
@@ -298,6 +298,9 @@ CLSList* CVQUnit::ToScript() {
         if (m_stagingProvince > 0) list->Add(Pair("staging_province", new CLInteger(m_stagingProvince)));
         return list;
     }
+    // A fleet's or air group's last strike holds off its next one (a port strike a day, an air
+    // battle two hours) and tells submarine hunters of a raider; one that never struck has none.
+    if (m_lastStrike.GetYear() != 0) list->Add(Pair("attack", m_lastStrike.ToScript()));
     if (IsFleet() && m_patrol) list->Add(Pair("patrol", Yes()));
     // A raider waits until the hour after this date; one already behind raids as none would.
     if (const CVQNavalUnit* fleet = AsNaval();

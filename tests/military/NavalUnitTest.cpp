@@ -190,6 +190,8 @@ TEST_F(NavalUnitTest, ARaiderSavedBetweenRaidsRaidsNextAtTheSameHourAfterALoad) 
     VQSrand(11);
     Tick(fleet);
     ASSERT_EQ(fleet.m_convoyRaids, 1);
+    // The raid's mark, as a raid that met a convoy leaves it (here none sails).
+    fleet.BroadcastConvoyRaided(0);
     AdvanceHours(3);
     Tick(fleet);
     ASSERT_EQ(fleet.m_convoyRaids, 1) << "waits for its next raid date";
@@ -207,6 +209,8 @@ TEST_F(NavalUnitTest, ARaiderSavedBetweenRaidsRaidsNextAtTheSameHourAfterALoad) 
     const std::string block = written.str().substr(written.str().find('{') + 1);
     const CGameDate saved = GetCurrentDate();
     const int32_t nextRaid = fleet.m_nextRaidDate.GetTotalHours();
+    const int32_t lastStrike = fleet.m_lastStrike.GetTotalHours();
+    ASSERT_GT(lastStrike, 0) << "the raid's mark stamps the raider";
 
     // Hours until the raider's next raid, one tick an hour as the country's hour gives them.
     const auto hoursToNextRaid = [this](CVQNavalUnit& raider) {
@@ -233,6 +237,8 @@ TEST_F(NavalUnitTest, ARaiderSavedBetweenRaidsRaidsNextAtTheSameHourAfterALoad) 
     ASSERT_EQ(loaded.GetMission().m_type, kMissionConvoyRaid);
     ASSERT_EQ(loaded.GetLocation(), 6);
     EXPECT_EQ(loaded.m_nextRaidDate.GetTotalHours(), nextRaid);
+    // Its raid's date, which submarine hunters read for six hours after it.
+    EXPECT_EQ(loaded.m_lastStrike.GetTotalHours(), lastStrike);
     EXPECT_EQ(hoursToNextRaid(loaded), straight);
 }
 

@@ -395,16 +395,106 @@ TEST_F(SaveRoundTripTest, ALoadKeepsEveryCountrysWeeklyStrengthCount) {
     }
 }
 
-// With the computer players on, the first hour after a load keeps what the garrison minister had
-// ordered: its armies' anti-partisan duties and marches stand as they stand an hour after the same
-// moment played straight (the king's first tick hands the armies it holds out again; a minister
-// receiving them anew would cancel the orders).
+// How often a text holds a piece.
 size_t CountOf(const std::string& text, const std::string& what) {
     size_t count = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
     return count;
 }
 
+// A country whose capital an enemy holds draws its supplies and places its units at a fallback
+// chosen when the capital was lost (the best province it held then), and keeps it while it holds
+// it. A load chose among the provinces the country held at the load, and its hours parted there.
+TEST_F(SaveRoundTripTest, ALoadKeepsTheFallbackCapitalChosenWhenTheCapitalWasLost) {
+    SComputerPlayersHeld held;
+    SSessionMapView mapView;
+    StartGame("scenarios\\1936.vqg");
+    PlayHours(2);
+    CVQCountry* germany = GetCountry(CountryIdFromTag("GER"));
+    CVQCountry* france = GetCountry(CountryIdFromTag("FRA"));
+    ASSERT_TRUE(germany && france);
+    CProvince* capital = GetProvince(germany->capital);
+    ASSERT_NE(capital, nullptr);
+    capital->SetController(france, false);
+    PlayHours(1);
+    const int chosen = germany->capitalFallback;
+    ASSERT_NE(chosen, germany->capital) << "the hour chose no fallback";
+    // Later a province it holds grows into a better choice than the one made.
+    CProvince* grown = nullptr;
+    for (int id : germany->controlledprovinces)
+        if (CProvince* p = GetProvince(id); p && id != chosen && id != germany->capital && !grown) grown = p;
+    ASSERT_NE(grown, nullptr);
+    grown->AddBuilding(kBuildingTypeIndustry, 2000.0f);
+    // A day turn after the change of hands, which sets the province's output anew.
+    PlayHours(24);
+    ASSERT_EQ(germany->capitalFallback, chosen) << "play keeps the fallback while the country holds it";
+    const std::string saved = SaveBytes("scenarios\\save games\\lost.vqg");
+    PlayHours(24);
+    const std::string straight = SaveBytes("scenarios\\save games\\b.vqg");
+    StartGame("scenarios\\save games\\lost.vqg");
+    germany = GetCountry(CountryIdFromTag("GER"));
+    EXPECT_EQ(germany->capitalFallback, chosen);
+    const std::string again = SaveBytes("scenarios\\save games\\lost.vqg");
+    EXPECT_EQ(FirstDifference(saved, again), "") << "load and save";
+    PlayHours(24);
+    EXPECT_EQ(FirstDifference(straight, SaveBytes("scenarios\\save games\\b.vqg")), "");
+}
+
+// A game saved before the country block held the weekly strength count, the supply reach and the
+// fallback capital and the fleets their next raid (and after the computer players' own state
+// stopped holding the count) loads and plays: its start counts the units and searches afresh.
+TEST_F(SaveRoundTripTest, AnOlderSaveWithoutTheNewerKeysCountsAfreshAndPlays) {
+    SSessionMapView mapView;
+    StartGame("scenarios\\1936.vqg");
+    PlayHours(24 + 5);
+    const std::string saved = SaveBytes("scenarios\\save games\\newer.vqg");
+    // The country's own pairs (one tab in), and a fleet's next raid wherever it stands.
+    const auto newer = [](const std::string& line) {
+        for (const char* key : {"\tstrength = {", "\tsupply_reach = {", "\tcapital_fallback = "})
+            if (line.rfind(key, 0) == 0) return true;
+        return line.find_first_not_of('\t') != std::string::npos &&
+               line.compare(line.find_first_not_of('\t'), 11, "next_raid =") == 0;
+    };
+    std::istringstream lines(saved);
+    std::string older;
+    int depth = 0, removed = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const int opened = static_cast<int>(std::count(line.begin(), line.end(), '{')) -
+                           static_cast<int>(std::count(line.begin(), line.end(), '}'));
+        if (depth > 0 || newer(line)) {
+            depth += opened;
+            ++removed;
+            continue;
+        }
+        older += line + '\n';
+    }
+    ASSERT_GT(CountOf(saved, "\tstrength = {"), 0u);
+    ASSERT_GT(removed, 0);
+    Write("scenarios/save games/older.vqg", older);
+    StartGame("scenarios\\save games\\older.vqg");
+    int counted = 0;
+    for (CVQCountry* country : g_countries) {
+        if (!country) continue;
+        const float loaded[] = {country->landStrength, country->navalStrength, country->airStrength,
+                                static_cast<float>(country->readyFighters)};
+        country->UpdateMilitaryStrength();
+        const float recounted[] = {country->landStrength, country->navalStrength, country->airStrength,
+                                   static_cast<float>(country->readyFighters)};
+        for (size_t i = 0; i < std::size(loaded); ++i)
+            EXPECT_FLOAT_EQ(loaded[i], recounted[i]) << country->GetTag() << " figure " << i;
+        counted += loaded[0] > 0.0f;
+    }
+    EXPECT_GT(counted, 0) << "no country's land strength was counted";
+    const int loadedAt = GetCurrentDate().GetTotalHours();
+    PlayHours(24);
+    EXPECT_EQ(GetCurrentDate().GetTotalHours(), loadedAt + 24);
+    EXPECT_GT(CountOf(SaveBytes("scenarios\\save games\\older.vqg"), "\tstrength = {"), 0u) << "saved anew";
+}
+
+// With the computer players on, the first hour after a load keeps what the garrison minister had
+// ordered: its armies' anti-partisan duties and marches stand as they stand an hour after the same
+// moment played straight (the king's first tick hands the armies it holds out again; a minister
+// receiving them anew would cancel the orders).
 // Without the king's next tick kept by the save, its first tick came an hour after the load and
 // cancelled 4 of 199 Italian duties.
 TEST_F(SaveRoundTripTest, ComputerPlayersKeepTheirGarrisonOrdersAfterALoad) {

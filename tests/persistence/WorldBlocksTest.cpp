@@ -716,6 +716,50 @@ TEST_F(WorldBlocksTest, SavingWritesTheHomeAUnitWouldTakeAndLeavesTheUnitAsItIs)
     EXPECT_EQ(army->m_home, home);
 }
 
+// A unit's last attack holds off its next one (an army's attack delay, a fleet's daily port strike,
+// an air group's next air battle) and tells submarine hunters of a raider. Every kind's comes back
+// from a save; a fleet or an air group that never struck writes none and reads none.
+TEST_F(WorldBlocksTest, EveryKindKeepsItsLastAttackThroughASave) {
+    ReadText(World("landunit = { location = 2 } navalunit = { location = 3 } airunit = { location = 2 }"
+                   " navalunit = { location = 3 } airunit = { location = 2 }"));
+    const struct {
+        const char* name;
+        int kind;
+    } kKinds[] = {{"army", kUnitLand}, {"fleet", kUnitNaval}, {"air group", kUnitAir}};
+    std::vector<int32_t> struck;
+    for (const auto& kind : kKinds) {
+        CVQUnit* unit = UnitOfKind(kind.kind);
+        ASSERT_NE(unit, nullptr) << kind.name;
+        CGameDate date(0, 1, 4, 1938);
+        date.AddHours(5 + static_cast<int>(struck.size()));
+        unit->m_lastStrike = date;
+        struck.push_back(date.GetTotalHours());
+    }
+    ASSERT_EQ(Save("scenarios\\save games\\struck.vqg"), 0);
+    const std::string saved = ReadBytes("scenarios/save games/struck.vqg");
+    size_t written = 0;
+    for (size_t at = saved.find("attack = {"); at != std::string::npos; at = saved.find("attack = {", at + 1)) ++written;
+    EXPECT_EQ(written, std::size(kKinds)) << "one for each unit that struck";
+    ClearWorld();
+    DeleteScenarioInformation();
+    g_scheduler.RemoveAll();
+    {
+        CScriptReader reader;
+        ASSERT_TRUE(reader.Open("scenarios\\save games\\struck.vqg", "r"));
+        reader.ReadFile();
+        reader.Close();
+    }
+    for (size_t i = 0; i < std::size(kKinds); ++i) {
+        const CVQUnit* unit = UnitOfKind(kKinds[i].kind);
+        ASSERT_NE(unit, nullptr) << kKinds[i].name;
+        EXPECT_EQ(unit->m_lastStrike.GetTotalHours(), struck[i]) << kKinds[i].name;
+        if (kKinds[i].kind == kUnitLand) continue;
+        const CVQUnit* never = UnitOfKind(kKinds[i].kind, 1);
+        ASSERT_NE(never, nullptr) << kKinds[i].name;
+        EXPECT_EQ(never->m_lastStrike.GetYear(), 0) << kKinds[i].name << " that never struck";
+    }
+}
+
 // A world with every unit kind, carried units of two countries, leaders and provinces.
 const char kUnitWorld[] = R"(
     leader = { id = { type = 6 id = 300 } name = "Free" skill = 2 }

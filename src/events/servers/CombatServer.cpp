@@ -145,7 +145,9 @@ void CVQCombatServer::CheckUnitArrival(CVQUnit* unit, int provinceId) {
         CProvince* target = GetProvince(unit->m_mission->m_target);
         if (target && target->HasPort() && target->portSeaZone == provinceId && unit->m_bombardments.IsEmpty()) {
             StartBombardment(target, unit);
-            if (!unit->m_bombardments.IsEmpty()) unit->m_lastStrike = GetCurrentDate();
+            // The strike's date goes to every machine, whose saves carry it, as a raid's does
+            // (no sea zone to mark).
+            if (!unit->m_bombardments.IsEmpty()) unit->BroadcastConvoyRaided(0);
         }
     }
     // Armies bombard by day or by night as their mission says.

@@ -356,6 +356,12 @@ TEST_F(CombatServerTest, FleetStrikesAPortAtMostOnceADay) {
     ASSERT_EQ(PublishedOf(_CVQEVT_COMBAT_CREATE_).size(), 1u);
     EXPECT_EQ(PublishedOf(_CVQEVT_COMBAT_CREATE_)[0].I32(Rec::kCombatType), kBattlePortStrike);
     EXPECT_EQ(fleet->m_lastStrike.GetTotalHours(), Now());
+    // The strike's date goes to every machine (their saves carry it), once: the strike's mark
+    // without a sea zone.
+    const std::vector<SPublished> stamps = PublishedOf(_CVQEVT_CONVOY_RAIDED_);
+    ASSERT_EQ(stamps.size(), 1u);
+    EXPECT_EQ(stamps[0].addressee, fleet->GetID());
+    EXPECT_EQ(stamps[0].I32(Rec::kIdentityValue), 0);
 
     // Its strike ended; 23 hours later it does not strike again, 24 hours later it does.
     CProvinceFixture::DeleteCombats();
