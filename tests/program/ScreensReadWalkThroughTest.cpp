@@ -595,16 +595,21 @@ TEST_F(ScreensReadWalkThroughTest, AWindowOpenedByItsKeyDropsTheMapsRollOverText
     EXPECT_EQ(screens[1].Count(175, 211, 183, 225, kWindowGround), 8 * 14) << "the due date runs up to the button";
 }
 
-// The right-click menu over the player's own province closes by Esc while the pointer still rests
-// on it; the quit question from the options menu keeps a click on the sea beside it from opening
-// the sea's window behind it.
+// The right-click menu over the player's own province reads on its face (white rows, the grey of
+// the rows not enabled, the hovered row's pale blue) and closes by Esc while the pointer still
+// rests on it; the quit question from the options menu keeps a click on the sea beside it from
+// opening the sea's window behind it. The top bar's clock, grey while the menu holds the game, is
+// let pass (see the settings walk below).
 TEST_F(ScreensReadWalkThroughTest, EscClosesTheMapMenuAndTheQuitQuestionHoldsClicksBesideIt) {
     Walk(std::string(walk_fixture::kWalkStartGame) + R"(
+        contrast except "
         rclick 540,400
         # the menu's face
-        wait count 530,390,705,600 C2B9A4 10000
+        wait count 530,390,705,600 080705 10000
+        move 560,420
+        contrast except "0:00 Jan 1, 1936"
         type {Escape}
-        wait not count 530,390,705,600 C2B9A4 1000
+        wait not count 530,390,705,600 080705 1000
         type {F10}
         wait window COptMain
         click 512,425
