@@ -524,6 +524,31 @@ TEST_F(ScreensReadWalkThroughTest, TheTechnologyDetailReadsUnderTheTree) {
     )");
 }
 
+// The technology window with a project running: the first slot given its first team, the industry
+// tree's first technology started for it. The project detail that then stands where the tree
+// stood (the name, the effects, the year, the components' difficulties in white and their names
+// in grey) reads on its ground and fits.
+TEST_F(ScreensReadWalkThroughTest, TheProjectDetailReadsOnItsGround) {
+    Walk(std::string(walk_fixture::kWalkStartGame) + R"(
+        contrast except "
+        type t
+        wait window CTechnologyWindow
+        click 110,170
+        wait changed 300,100,1000,700 500
+        click 180,140
+        wait count 164,176,220,190 FFFFFF 20
+        click 380,146
+        wait changed 348,166,900,600 2000
+        click 440,238
+        wait changed 370,676,700,700 20
+        click 603,746
+        wait changed 160,110,290,230 50
+        move 600,20
+        contrast except "0:00 Jan 1, 1936"
+        texts
+    )");
+}
+
 // The options menu's settings with a row chosen: its grey values not chosen read on their ground,
 // and every value shown beside its row fits the dialog (the game's speeds, the autosave periods,
 // the notices' durations). The clock on the top bar, grey while the menu holds the game, is let
