@@ -113,6 +113,18 @@ int IconPixelsShown(const SScreensReadScreen& screen, const std::string& icon, i
 
 class ScreensReadWalkThroughTest : public walk_fixture::CWalkTest {};
 
+// The technology window opened by its key and its first research slot given the first team of
+// the list its no-team button opens.
+constexpr const char* kWalkFirstSlotGetsATeam = R"(
+        type t
+        wait window CTechnologyWindow
+        # the first slot's no-team button, then the first team of the list it opens
+        click 110,170
+        wait changed 300,100,1000,700 500
+        click 180,140
+        wait count 164,176,220,190 FFFFFF 20
+)";
+
 // The grounds of the sample world's pictures against the colours the game writes on them: the
 // window frame's face under the boxes' pale blue and white lists, the mission rows' hovered and
 // closed looks under their black names, the end pages' faces under the white title, the report's
@@ -324,14 +336,7 @@ TEST_F(ScreensReadWalkThroughTest, TheConsolesLinesStandOutFromWhatLiesUnderThem
 // window's mission rows against a chosen country show each mission's name whole beside its
 // chance, and no text of either window is drawn over another or lies under what is drawn after it.
 TEST_F(ScreensReadWalkThroughTest, ResearchTeamAndSpyMissionRowsKeepTheirTextsClear) {
-    Walk(std::string(walk_fixture::kWalkStartGame) + R"(
-        type t
-        wait window CTechnologyWindow
-        # the first slot's no-team button, then the first team of the list it opens
-        click 110,170
-        wait changed 300,100,1000,700 500
-        click 180,140
-        wait count 164,176,220,190 FFFFFF 20
+    Walk(std::string(walk_fixture::kWalkStartGame) + kWalkFirstSlotGetsATeam + R"(
         move 600,740
         wait not count 60,100,960,700 EBE1C8 400
         shot
@@ -529,14 +534,7 @@ TEST_F(ScreensReadWalkThroughTest, TheTechnologyDetailReadsUnderTheTree) {
 // stood (the name, the effects, the year, the components' difficulties in white and their names
 // in grey) reads on its ground and fits.
 TEST_F(ScreensReadWalkThroughTest, TheProjectDetailReadsOnItsGround) {
-    Walk(std::string(walk_fixture::kWalkStartGame) + R"(
-        contrast except "
-        type t
-        wait window CTechnologyWindow
-        click 110,170
-        wait changed 300,100,1000,700 500
-        click 180,140
-        wait count 164,176,220,190 FFFFFF 20
+    Walk(std::string(walk_fixture::kWalkStartGame) + "\ncontrast except \"\n" + kWalkFirstSlotGetsATeam + R"(
         click 380,146
         wait changed 348,166,900,600 2000
         click 440,238
