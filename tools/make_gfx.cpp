@@ -235,13 +235,18 @@ CColourTable MakePalette(const std::vector<std::string>& fields,
     if (fields.size() >= 2 && fields[1] == "cube") {
         for (const auto& [index, colour] : interfaceColours) colours[static_cast<size_t>(index)] = colour;
         FillColourCube(colours);
-    } else if (fields.size() == 8 && fields[1] == "ramp") {
+    } else if ((fields.size() == 8 || (fields.size() == 12 && fields[8] == "under")) && fields[1] == "ramp") {
         int v[6];
         for (int i = 0; i < 6; ++i) v[i] = std::stoi(fields[static_cast<size_t>(2 + i)]);
         for (int i = 2; i < 256; ++i) {
             auto mix = [i](int a, int b) { return static_cast<uint8_t>(a + (b - a) * (i - 2) / 253); };
             colours[static_cast<size_t>(i)] = {mix(v[0], v[3]), mix(v[1], v[4]), mix(v[2], v[5])};
         }
+        // "under R G B": the first ramp entry gives way to a darker colour, a ground for light
+        // greys, while the rest of the ramp keeps its colours.
+        if (fields.size() == 12)
+            colours[2] = {static_cast<uint8_t>(std::stoi(fields[9])), static_cast<uint8_t>(std::stoi(fields[10])),
+                          static_cast<uint8_t>(std::stoi(fields[11]))};
     } else {
         throw std::runtime_error("bad palette line: " + fields[0]);
     }

@@ -52,7 +52,7 @@ TEST_F(MapWindowsWalkThroughTest, ARightClickOpensTheMenuAndItsFirstRowTheProvin
     // The side window shows the clicked province instead of the capital: its name and figures.
     EXPECT_GT(province.Changed(menu, 0, 104, 256, 272), 500);
     // And the menu is gone again: its face no longer fills the rectangle.
-    constexpr uint32_t ground = 0xC2B9A4u;  // (194, 185, 164): the menu's face
+    constexpr uint32_t ground = 0x080705u;  // (8, 7, 5): the menu's face
     EXPECT_GT(menu.Count(left, top, left + 180, top + 80, ground), 2000);
     EXPECT_LT(province.Count(left, top, left + 180, top + 80, ground), 100);
 }

@@ -113,6 +113,18 @@ int IconPixelsShown(const SScreensReadScreen& screen, const std::string& icon, i
 
 class ScreensReadWalkThroughTest : public walk_fixture::CWalkTest {};
 
+// The technology window opened by its key and its first research slot given the first team of
+// the list its no-team button opens.
+constexpr const char* kWalkFirstSlotGetsATeam = R"(
+        type t
+        wait window CTechnologyWindow
+        # the first slot's no-team button, then the first team of the list it opens
+        click 110,170
+        wait changed 300,100,1000,700 500
+        click 180,140
+        wait count 164,176,220,190 FFFFFF 20
+)";
+
 // The grounds of the sample world's pictures against the colours the game writes on them: the
 // window frame's face under the boxes' pale blue and white lists, the mission rows' hovered and
 // closed looks under their black names, the end pages' faces under the white title, the report's
@@ -324,14 +336,7 @@ TEST_F(ScreensReadWalkThroughTest, TheConsolesLinesStandOutFromWhatLiesUnderThem
 // window's mission rows against a chosen country show each mission's name whole beside its
 // chance, and no text of either window is drawn over another or lies under what is drawn after it.
 TEST_F(ScreensReadWalkThroughTest, ResearchTeamAndSpyMissionRowsKeepTheirTextsClear) {
-    Walk(std::string(walk_fixture::kWalkStartGame) + R"(
-        type t
-        wait window CTechnologyWindow
-        # the first slot's no-team button, then the first team of the list it opens
-        click 110,170
-        wait changed 300,100,1000,700 500
-        click 180,140
-        wait count 164,176,220,190 FFFFFF 20
+    Walk(std::string(walk_fixture::kWalkStartGame) + kWalkFirstSlotGetsATeam + R"(
         move 600,740
         wait not count 60,100,960,700 EBE1C8 400
         shot
@@ -524,6 +529,24 @@ TEST_F(ScreensReadWalkThroughTest, TheTechnologyDetailReadsUnderTheTree) {
     )");
 }
 
+// The technology window with a project running: the first slot given its first team, the industry
+// tree's first technology started for it. The project detail that then stands where the tree
+// stood (the name, the effects, the year, the components' difficulties in white and their names
+// in grey) reads on its ground and fits.
+TEST_F(ScreensReadWalkThroughTest, TheProjectDetailReadsOnItsGround) {
+    Walk(std::string(walk_fixture::kWalkStartGame) + "\ncontrast except \"\n" + kWalkFirstSlotGetsATeam + R"(
+        click 380,146
+        wait changed 348,166,900,600 2000
+        click 440,238
+        wait changed 370,676,700,700 20
+        click 603,746
+        wait changed 160,110,290,230 50
+        move 600,20
+        contrast except "0:00 Jan 1, 1936"
+        texts
+    )");
+}
+
 // The options menu's settings with a row chosen: its grey values not chosen read on their ground,
 // and every value shown beside its row fits the dialog (the game's speeds, the autosave periods,
 // the notices' durations). The clock on the top bar, grey while the menu holds the game, is let
@@ -595,16 +618,21 @@ TEST_F(ScreensReadWalkThroughTest, AWindowOpenedByItsKeyDropsTheMapsRollOverText
     EXPECT_EQ(screens[1].Count(175, 211, 183, 225, kWindowGround), 8 * 14) << "the due date runs up to the button";
 }
 
-// The right-click menu over the player's own province closes by Esc while the pointer still rests
-// on it; the quit question from the options menu keeps a click on the sea beside it from opening
-// the sea's window behind it.
+// The right-click menu over the player's own province reads on its face (white rows, the grey of
+// the rows not enabled, the hovered row's pale blue) and closes by Esc while the pointer still
+// rests on it; the quit question from the options menu keeps a click on the sea beside it from
+// opening the sea's window behind it. The top bar's clock, grey while the menu holds the game, is
+// let pass (see the settings walk below).
 TEST_F(ScreensReadWalkThroughTest, EscClosesTheMapMenuAndTheQuitQuestionHoldsClicksBesideIt) {
     Walk(std::string(walk_fixture::kWalkStartGame) + R"(
+        contrast except "
         rclick 540,400
         # the menu's face
-        wait count 530,390,705,600 C2B9A4 10000
+        wait count 530,390,705,600 080705 10000
+        move 560,420
+        contrast except "0:00 Jan 1, 1936"
         type {Escape}
-        wait not count 530,390,705,600 C2B9A4 1000
+        wait not count 530,390,705,600 080705 1000
         type {F10}
         wait window COptMain
         click 512,425

@@ -179,7 +179,7 @@ TEST_F(WalkThroughTest, TheTechnologyWindowFillsASlotStartsAndCancelsResearchAnd
         wait pixel 390,219 F5F5EB
         shot
         click 444,250
-        wait pixel 390,219 C4BAA0
+        wait pixel 390,219 343A42
         shot
         click 523,146
         click 440,240
@@ -187,6 +187,8 @@ TEST_F(WalkThroughTest, TheTechnologyWindowFillsASlotStartsAndCancelsResearchAnd
         wait count 330,120,630,140 000000 100
         shot
         click 390,151
+        # the box that tells of the technology lost may stand over the tree
+        answer CMessageBoxNormal
         wait pixel 395,245 C4B896
         shot
     )" + kWalkSaveFromOptions);
@@ -220,8 +222,9 @@ TEST_F(WalkThroughTest, TheTechnologyWindowFillsASlotStartsAndCancelsResearchAnd
     EXPECT_EQ(started.At(390, 219), kProgressBar);
     EXPECT_GT(started.Count(384, 240, 504, 262, kBlack), 20);
     EXPECT_NE(chosen.At(390, 219), kProgressBar);
-    // Cancelled: the detail is gone.
-    EXPECT_EQ(cancelled.At(390, 219), kWindowGround);
+    // Cancelled: the detail is gone, the dark field where the tree stands shows.
+    constexpr uint32_t kCentreGround = 0x343A42u;  // (52, 58, 66)
+    EXPECT_EQ(cancelled.At(390, 219), kCentreGround);
     EXPECT_EQ(cancelled.Count(384, 240, 504, 262, kBlack), 0);
     // The land doctrines: mobile warfare known, the question over the tree; after the answer
     // it is open to research again and the spearhead that follows it is closed.

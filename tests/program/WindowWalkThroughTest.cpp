@@ -233,7 +233,8 @@ TEST_F(WindowWalkThroughTest, TheTradeWindowMakesAnAgreementWithAComputerAndKeep
         wait count 368,556,440,574 00B200 100
         wait count 722,416,870,446 D0E8F8 150
         wait window CMessageBoxGoto
-        click 387,207
+        # the box's OK by its key: its place follows the length of the box's text
+        type {Return}
         wait not window CMessageBoxGoto
         shot
     )"

@@ -5,6 +5,12 @@
 #include "shell/MessageKinds.h"
 #include "shell/Player.h"
 #include "shell/Settings.h"
+#include "platform/DataPath.h"
+
+#include <algorithm>
+#include <regex>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -250,6 +256,226 @@ TEST_F(GameMessagesTest, PostAndBoxRecordsKeepOnlyTheNewest) {
     ClearShownMessageBoxes();
     EXPECT_TRUE(GetPostedMessages().empty());
     EXPECT_TRUE(GetShownMessageBoxes().empty());
+}
+
+// The sample world's texts of every kind the game posts, formatted with the values each poster
+// hands over (an empty first value where the poster passes none, a blank where it passes the
+// blank line): the box and the history line show every value that carries text, and no
+// conversion is left unfilled.
+TEST_F(GameMessagesTest, TheSampleWorldsMessagesShowEveryValueTheirPostersGive) {
+    SetDataRoot(VQ_DATA_DIR);
+    g_text.Load(0);
+    SetDataRoot({});
+    enum EPoster { kP1, kP2, kP3, kP4, kS1, kS2, kE3, kS1At, kS2At, kS3At, kS4At, kA1, kA2 };
+    struct SCase {
+        int kind;
+        EPoster poster;
+        std::vector<std::string> values;  // the subject first where the poster takes one
+    };
+    const std::string none, blank = " ";
+    const std::vector<SCase> cases = {
+        {1, kS2, {none, "Ruritania", "A Royal Wedding"}},
+        {2, kE3, {none, "Ruritania", "The Caption", "A Royal Wedding"}},
+        {3, kA1, {none, "HMS Hood"}},
+        {5, kS2At, {"1 Industry", "Bremen", none}},
+        {6, kS1, {"Convoy to Bremen", "Convoy to Bremen"}},
+        {7, kA2, {none, "1st Infantry", "Infantry 1939"}},
+        {8, kP2, {"Infantry 1936", "Infantry 1939"}},
+        {9, kS2, {"Team Krupp", "Rocket Engines", none}},
+        {10, kS2, {none, "Ruritania", "Rocket Engines"}},
+        {11, kS2, {none, none, "Rocket Engines"}},
+        {14, kS1At, {none, "Ruritania"}},
+        {15, kS2At, {none, "Ruritania", "Grand Fenwick"}},
+        {16, kS1At, {none, "Ruritania"}},
+        {17, kS2At, {none, "Ruritania", "Grand Fenwick"}},
+        {18, kS3At, {"Grand Fenwick", "very well", "Grand Fenwick", "Freedom moves to 4"}},
+        {19, kS4At, {none, "Grand Fenwick", "very well", "Ruritania", "Freedom moves to 4"}},
+        {20, kS3At, {"Ruritania", "very well", "Ruritania", "Freedom moves to 4"}},
+        {21, kS1At, {none, "You will regret this!"}},
+        {23, kS1At, {none, "Ruritania"}},
+        {24, kS1At, {none, "Ruritania"}},
+        {26, kS1At, {none, "Ruritania"}},
+        {27, kS1At, {none, "Ruritania"}},
+        {29, kS1At, {"Ruritania", "Grand Fenwick and Freedonia"}},
+        {33, kS1At, {"Ruritania", "Ruritania"}},
+        {34, kS1At, {none, "Ruritania"}},
+        {35, kS1At, {none, "Ruritania"}},
+        {36, kS2At, {none, "Ruritania", "10 Oil for 5 Money"}},
+        {37, kS1At, {none, "Ruritania"}},
+        {39, kS1At, {none, "Ruritania"}},
+        {40, kS1At, {none, "Ruritania"}},
+        {41, kS1At, {none, "Ruritania"}},
+        {42, kS2At, {"Ruritania", "Ruritania", "Grand Fenwick"}},
+        {43, kS2At, {"Freedonia", "Ruritania", "Grand Fenwick and Freedonia"}},
+        {44, kS2At, {"Ruritania", "Grand Fenwick", "Ruritania"}},
+        {45, kS2At, {"Ruritania", "Ruritania and Freedonia", "Grand Fenwick"}},
+        {46, kS2At, {"Ruritania", "Grand Fenwick", "Status quo."}},
+        {49, kS2, {none, "Ruritania and Freedonia", "Grand Fenwick"}},
+        {50, kS2, {none, "Ruritania and Freedonia", "Grand Fenwick"}},
+        {51, kS2, {"Freedonia", "Ruritania", none}},
+        {52, kS1, {none, "Ruritania"}},
+        {53, kS1, {none, "Ruritania"}},
+        {54, kS1At, {none, "Ruritania"}},
+        {55, kS1At, {none, "Ruritania"}},
+        {56, kS2At, {none, "Ruritania", "Grand Fenwick"}},
+        {57, kS1At, {none, "Ruritania"}},
+        {58, kS1At, {none, "Ruritania"}},
+        {59, kS2At, {none, "Ruritania", "Grand Fenwick"}},
+        {60, kS2At, {none, "Ruritania", "1st Army"}},
+        {62, kS2At, {none, "Ruritania", "1st Army"}},
+        {63, kS2At, {none, "Ruritania", "1st Army"}},
+        {65, kS2At, {none, "1st Army", "Ruritania"}},
+        {67, kS2At, {none, "Ruritania", "Bremen and Kiel"}},
+        {68, kS3At, {none, "Ruritania", "Grand Fenwick", "Bremen and Kiel"}},
+        {69, kS2At, {none, "Ruritania", "Bremen and Kiel"}},
+        {70, kS1At, {none, "Ruritania"}},
+        {71, kS2At, {none, "Ruritania", "Grand Fenwick"}},
+        {72, kS1At, {none, "Ruritania"}},
+        {73, kS1At, {none, "Ruritania"}},
+        {74, kS2At, {none, "Ruritania", "Grand Fenwick"}},
+        {75, kS1At, {none, "Ruritania"}},
+        {76, kS1At, {none, "Ruritania"}},
+        {77, kS2At, {none, "Ruritania", "Grand Fenwick"}},
+        {78, kS1At, {none, "Ruritania"}},
+        {79, kS1At, {none, "Ruritania"}},
+        {80, kS2At, {none, "Ruritania", "Grand Fenwick"}},
+        {81, kS1At, {none, "Ruritania"}},
+        {83, kS1At, {"Ruritania", "Ruritania"}},
+        {84, kS2At, {none, "Ruritania", "Grand Fenwick"}},
+        {85, kS1At, {"Ruritania", "Ruritania"}},
+        {86, kS1At, {none, "Ruritania"}},
+        {87, kS2At, {none, "Ruritania", "Grand Fenwick"}},
+        {88, kS1At, {none, "Ruritania"}},
+        {90, kS1At, {none, "Ruritania"}},
+        {91, kS2At, {none, "Ruritania", "Grand Fenwick"}},
+        {92, kS1At, {none, "Ruritania"}},
+        {93, kS1At, {none, "Ruritania"}},
+        {94, kS2At, {none, "Ruritania", "Grand Fenwick"}},
+        {95, kS1At, {none, "Ruritania"}},
+        {98, kS1At, {none, "Ruritania"}},
+        {99, kS1At, {none, "Ruritania"}},
+        {100, kS1At, {none, "Ruritania"}},
+        {101, kS1At, {none, "Ruritania"}},
+        {102, kS1At, {"Ruritania", "Grand Fenwick"}},
+        {103, kS1At, {none, "Ruritania"}},
+        {104, kS1At, {"Ruritania", "Grand Fenwick"}},
+        {105, kS1At, {none, "Ruritania"}},
+        {106, kS2At, {none, "Ruritania", "Grand Fenwick"}},
+        {107, kA2, {none, "1st Air Fleet", "Air superiority"}},
+        {108, kA2, {none, "Home Fleet", "Patrol"}},
+        {110, kA1, {none, "1st Infantry"}},
+        {111, kS2At, {none, "Home Fleet", "North Sea"}},
+        {112, kS2At, {"North Sea", "2 transports", none}},
+        {113, kS2At, {"North Sea", "2 transports", none}},
+        {114, kA1, {none, "General Smith"}},
+        {115, kS1, {none, "General Smith"}},
+        {116, kS2At, {none, "General Smith", "Bremen"}},
+        {117, kS2At, {none, "Bremen", "Ruritania"}},
+        {125, kS1At, {none, "Bremen"}},
+        {135, kS2At, {"1st Air Fleet", "Bremen", none}},
+        {136, kS2At, {"Home Fleet", "North Sea", none}},
+        {137, kS2At, {"1st Army", "Bremen", none}},
+        {138, kA2, {none, "North Sea", "Ruritania"}},
+        {139, kA2, {none, "North Sea", "Ruritania"}},
+        {140, kA2, {none, "Bremen", "Ruritania"}},
+        {141, kA2, {none, "Bremen", "Ruritania"}},
+        {142, kA2, {none, "Bremen", "Ruritania"}},
+        {143, kA2, {none, "Bremen", "Ruritania"}},
+        {144, kS2At, {"1st Army", "Bremen", none}},
+        {145, kS2At, {"1st Army", "Bremen", none}},
+        {146, kS2At, {"Bremen", "Industry hit", none}},
+        {147, kS3At, {"Bremen", "Ruritania", "Industry hit", none}},
+        {148, kS3At, {"Bremen", "Ruritania", "Industry hit", none}},
+        {149, kA2, {none, "Bremen", "Ruritania"}},
+        {150, kA2, {none, "Bremen", "Ruritania"}},
+        {151, kA2, {none, "North Sea", "Ruritania"}},
+        {152, kA2, {none, "North Sea", "Ruritania"}},
+        {153, kS1At, {"Bremen", none}},
+        {154, kA2, {none, "General Smith", "Panzer Leader"}},
+        {156, kP2, {"Ruritania", blank}},
+        {157, kP2, {blank, blank}},
+        {158, kP2, {"Silesia", "Our agent was caught."}},
+        {159, kP2, {"Silesia", blank}},
+        {162, kP3, {"Rocket Engines", "Ruritania", "Our agent was caught."}},
+        {163, kP2, {"Ruritania", blank}},
+        {164, kP2, {"Ruritania", blank}},
+        {165, kP2, {"Ruritania", "Our agent was caught."}},
+        {166, kP2, {"Ruritania", blank}},
+        {167, kP2, {"Ruritania", "Our agent was caught."}},
+        {168, kP2, {"Ruritania", blank}},
+        {169, kP2, {"Ruritania", "Our agent was caught."}},
+        {170, kP3, {"Steel Works", "Ruritania", blank}},
+        {171, kP2, {"Ruritania", "Our agent was caught."}},
+        {172, kP3, {"Team Krupp", "Ruritania", blank}},
+        {173, kP3, {"Ruritania", blank, blank}},
+        {174, kP2, {"Ruritania", blank}},
+        {175, kP2, {"Ruritania", "Our agent was caught."}},
+        {176, kP2, {"Otto Schmidt", "Ruritania"}},
+        {177, kP2, {"Otto Schmidt", "Ruritania"}},
+        {180, kP3, {"Freedonia", "Silesia", "Freedonia caught an agent of Ruritania."}},
+        {181, kP3, {"Freedonia", "Silesia", "Freedonia caught an agent of Ruritania."}},
+        {184, kP4, {"Freedonia", "Rocket Engines", "Ruritania", "Ruritania caught an agent."}},
+        {186, kP3, {"Freedonia", "Ruritania", "Ruritania caught an agent."}},
+        {187, kP3, {"Freedonia", "Ruritania", "Ruritania caught an agent."}},
+        {188, kP3, {"Freedonia", "Ruritania", "Ruritania caught an agent."}},
+        {189, kP3, {"Freedonia", "Ruritania", "Ruritania caught an agent."}},
+        {190, kP3, {"Freedonia", "Ruritania", "Ruritania caught an agent."}},
+        {191, kP3, {"Freedonia", "Ruritania", "Ruritania caught an agent."}},
+        {192, kP4, {"Freedonia", "Steel Works", "Ruritania", "Ruritania caught an agent."}},
+        {194, kP4, {"Freedonia", "Team Krupp", "Ruritania", "Ruritania caught an agent."}},
+        {195, kP3, {"Freedonia", "Ruritania", "Ruritania caught an agent."}},
+        {196, kP2, {"Freedonia", "Our agent was caught."}},
+        {197, kP3, {"Freedonia", "Ruritania", "Our agent was caught."}},
+        {198, kP1, {"Ruritania"}},
+        {199, kP1, {"Ruritania"}},
+        {200, kP3, {"Freedonia", "Otto Schmidt", "Ruritania"}},
+        {201, kP3, {"Freedonia", "Otto Schmidt", "Ruritania"}},
+        {202, kS4At, {none, "Ruritania", "Bremen", "1st Army: 3 warships", "Patrol"}},
+        {203, kS1At, {"Enemy convoy sighted from Kiel to Oslo.", none}},
+    };
+    const std::regex unfilled("%[-+ #0-9.]*[sdiuxXcfg]");
+    for (const SCase& c : cases) {
+        SCOPED_TRACE("kind " + std::to_string(c.kind) + " " + g_messageKinds[c.kind].stem);
+        ClearGameLog();
+        ClearShownMessageBoxes();
+        g_messageKinds[c.kind].display = 1;
+        g_messageKinds[c.kind].box = 1;
+        const std::vector<std::string>& v = c.values;
+        const CVQID identity(4712, 1);
+        switch (c.poster) {
+            case kP1: PostMessageWith1Arg(c.kind, 4, v.at(0)); break;
+            case kP2: PostMessageWith2Args(c.kind, 4, v.at(0), v.at(1)); break;
+            case kP3: PostMessageWith3Args(c.kind, 4, v.at(0), v.at(1), v.at(2)); break;
+            case kP4: PostMessageWith4Args(c.kind, 4, v.at(0), v.at(1), v.at(2), v.at(3)); break;
+            case kS1: PostMessageWithSubjectAnd1Arg(c.kind, 4, v.at(0), v.at(1)); break;
+            case kS2: PostMessageWithSubjectAnd2Args(c.kind, 4, v.at(0), v.at(1), v.at(2)); break;
+            case kE3: PostMessageWithEmptySubjectAnd3Args(c.kind, 4, v.at(0), v.at(1), v.at(2), v.at(3)); break;
+            case kS1At: PostMessageWithSubjectAnd1ArgAt(c.kind, 4, v.at(0), v.at(1), 7); break;
+            case kS2At: PostMessageWithSubjectAnd2ArgsAt(c.kind, 4, v.at(0), v.at(1), v.at(2), 7); break;
+            case kS3At: PostMessageWithSubjectAnd3ArgsAt(c.kind, 4, v.at(0), v.at(1), v.at(2), v.at(3), 7); break;
+            case kS4At:
+                PostMessageWithSubjectAnd4ArgsAt(c.kind, 4, v.at(0), v.at(1), v.at(2), v.at(3), v.at(4), 7);
+                break;
+            case kA1: PostMessageWith1ArgAtPosition(c.kind, 4, v.at(0), v.at(1), identity, 5); break;
+            case kA2: PostMessageWith2ArgsAtPosition(c.kind, 4, v.at(0), v.at(1), v.at(2), identity, 5); break;
+        }
+        ASSERT_EQ(GetShownMessageBoxes().size(), 1u);
+        ASSERT_EQ(GetGameLogEntries().size(), 1u);
+        const std::string box = GetShownMessageBoxes()[0].text;
+        const std::string line = LineText(0);
+        EXPECT_FALSE(std::regex_search(box, unfilled)) << box;
+        EXPECT_FALSE(std::regex_search(line, unfilled)) << line;
+        // The history line leaves out the subject of the posters that take one.
+        const bool subject = c.poster >= kS1 && c.poster <= kS4At;
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (v[i].find_first_not_of(' ') == std::string::npos) continue;
+            EXPECT_NE(box.find(v[i]), std::string::npos) << "\"" << v[i] << "\" not in the box: " << box;
+            const bool duplicate = std::count(v.begin(), v.end(), v[i]) > 1;
+            if (i > 0 || !subject || duplicate) {
+                EXPECT_NE(line.find(v[i]), std::string::npos) << "\"" << v[i] << "\" not in the line: " << line;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -31,6 +31,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -330,6 +333,11 @@ TEST_F(GameSettingsTest, EveryValueBesideItsRowEndsInsideTheMenusPicture) {
         EXPECT_LE(kValueLeft + font.GetTextWidth(texts.Lookup(key)), background.GetFrameWidth() - kFrameAndGap)
             << key << " \"" << texts.Lookup(key) << "\"";
     }
+    // The eight speeds each have a name of their own: the player tells them apart by it.
+    std::set<std::string> speeds;
+    for (int speed = 0; speed < 8; ++speed)
+        EXPECT_TRUE(speeds.insert(texts.Lookup(("FEOPT_GAMESPEED" + std::to_string(speed)).c_str())).second)
+            << "speed " << speed << " \"" << texts.Lookup(("FEOPT_GAMESPEED" + std::to_string(speed)).c_str()) << "\"";
 }
 
 }  // namespace
