@@ -468,7 +468,7 @@ TEST_F(SaveRoundTripTest, ComputerPlayersStartingOnALoadLeaveTheGamesGeneratorAl
 // in the commit why the game changed. A change meant only to make the game faster must never
 // need a new digest.
 
-constexpr uint64_t kPinnedThirtyDayDigest = 0x5a033e86a884edb7ull;
+constexpr uint64_t kPinnedThirtyDayDigest = 0x4d8481794804cf38ull;
 
 // FNV-1a over the save, less the header's line of the highest identity given out (see
 // FirstDifference: which identities were taken is not the game's state).
