@@ -2,15 +2,16 @@
 // (VQ_WORLD_REPORT_YEARS, 5 by default), as a single-player game plays it, on a copy of data/
 // (or of the folder VQ_WORLD_REPORT_DATA names).
 // Each year prints the wars declared and ended, the annexations, the trade agreements made and
-// cancelled, each major's IC, money, divisions and technologies researched, and the months a
-// country ended in the red; then the floors the sample world must keep:
+// cancelled, each major's IC, money, divisions and technologies (those its own research finished,
+// and all it came to know, which exchange and events add to), and the months a country ended in
+// the red; then the floors the sample world must keep:
 //   - a war in Europe (a European major against a European country) declared by the end of 1939;
 //   - a war in the Pacific (Japan against the United States, England or Holland) by the end of 1941;
 //   - trade agreements made in the first year and in force at the end of every year;
 //   - no major ending more than three months on end in the red, nor more than three months of any
 //     year; a month in which other countries hold most of a major's homeland is not counted (its
 //     treasury then shows the war, not how it is run), and an annexed major is counted no more;
-//   - every major finishing research every year.
+//   - every major finishing research of its own every year.
 // A floor is checked only for the years the run covers. The program exits non-zero when one
 // fails. The report goes to the error stream, so that the benchmark's own output stays
 // readable JSON when asked for.
@@ -33,6 +34,8 @@
 #include "platform/DataPath.h"
 #include "platform/Timer.h"
 #include "rules/Global.h"
+#include "rules/TechnologyApp.h"
+#include "rules/TechnologyProject.h"
 #include "shell/Settings.h"
 #include "world/GameMap.h"
 #include "world/MapInit.h"
@@ -199,7 +202,8 @@ struct SMajorYear {
     int ic = 0;
     float money = 0.0f;
     int divisions = 0;
-    int technologies = 0;  // finished this year
+    int technologies = 0;  // its own research finished this year
+    int known = 0;         // technologies it came to know this year, by research or otherwise
     // The stocks that bound the IC, and what trade has promised away of them.
     float energy = 0.0f, metal = 0.0f, rare = 0.0f;
     float shipped[3] = {};
@@ -228,11 +232,25 @@ public:
         for (int id = 1; id < kCountryCount; ++id)
             if (IsPresent(id)) m_present.insert(id);
         for (const char* tag : kMajors)
-            if (const CVQCountry* major = GetCountry(CountryIdFromTag(tag))) m_techs[tag] = major->techapps.GetCount();
+            if (const CVQCountry* major = GetCountry(CountryIdFromTag(tag))) {
+                m_techs[tag] = major->techapps.GetCount();
+                m_projects[tag] = Projects(*major);
+            }
     }
 
     void Day(SYear& year) {
         const CGameDate now = GetCurrentDate();
+        // A project of yesterday gone today, its technology now known, was finished by research
+        // (a project takes days: none starts and ends between two looks).
+        for (const char* tag : kMajors) {
+            const CVQCountry* major = GetCountry(CountryIdFromTag(tag));
+            if (!major) continue;
+            std::set<std::pair<int, int>> projects = Projects(*major);
+            for (const auto& key : m_projects[tag])
+                if (!projects.count(key) && major->techapps.Contains(CVQID(static_cast<uint16_t>(key.first), key.second)))
+                    ++year.majors[tag].technologies;
+            m_projects[tag] = std::move(projects);
+        }
         auto wars = Wars();
         for (auto& [key, war] : wars) {
             auto seen = m_wars.find(key);
@@ -304,7 +322,7 @@ public:
                 if (!node->removed && node->value && !node->value->m_deleted)
                     figures.divisions += static_cast<int>(node->value->m_divisions.size());
             const int known = major->techapps.GetCount();
-            figures.technologies = known - m_techs[tag];
+            figures.known = known - m_techs[tag];
             m_techs[tag] = known;
         }
     }
@@ -332,6 +350,12 @@ private:
             if (province && province->GetController() && province->GetController() != &country) ++held;
         }
         return 2 * held > country.nationalprovinces.size();
+    }
+    static std::set<std::pair<int, int>> Projects(const CVQCountry& country) {
+        std::set<std::pair<int, int>> projects;
+        for (const auto& project : country.application)
+            if (project && project->application) projects.insert(Key(project->application->GetID()));
+        return projects;
     }
     static bool IsPresent(int id) {
         const CVQCountry* country = GetCountry(id);
@@ -364,6 +388,7 @@ private:
     std::set<std::pair<int, int>> m_trade;
     std::set<int> m_present;
     std::map<std::string, int> m_techs;
+    std::map<std::string, std::set<std::pair<int, int>>> m_projects;  // applications under research
     std::map<std::string, int> m_redRun, m_longestRedRun;
 };
 
@@ -381,9 +406,9 @@ void PrintYear(const SYear& year) {
     if (!year.annexed.empty()) std::fprintf(stderr, "  annexed:%s\n", list(year.annexed).c_str());
     for (const auto& [tag, m] : year.majors)
         std::fprintf(stderr,
-                     "  %s: IC %d, money %.0f, divisions %d, technologies researched %d; energy %.0f, metal %.0f, "
+                     "  %s: IC %d, money %.0f, divisions %d, technologies researched %d (known +%d); energy %.0f, metal %.0f, "
                      "rare materials %.0f (promised in trade %.0f, %.0f, %.0f)\n",
-                     tag.c_str(), m.ic, static_cast<double>(m.money), m.divisions, m.technologies,
+                     tag.c_str(), m.ic, static_cast<double>(m.money), m.divisions, m.technologies, m.known,
                      static_cast<double>(m.energy), static_cast<double>(m.metal), static_cast<double>(m.rare),
                      static_cast<double>(m.shipped[0]), static_cast<double>(m.shipped[1]), static_cast<double>(m.shipped[2]));
     int months = 0;
@@ -468,7 +493,7 @@ bool CheckFloors(const std::vector<SYear>& years, const CWorldWatch& watch) {
     for (const SYear& year : years)
         for (const auto& [tag, m] : year.majors)
             floor(m.technologies > 0,
-                  std::to_string(year.year) + ": " + tag + " finishes research (" + std::to_string(m.technologies) + ")");
+                  std::to_string(year.year) + ": " + tag + " finishes research of its own (" + std::to_string(m.technologies) + ")");
     return sound;
 }
 

@@ -1,7 +1,10 @@
 // The sample world's data as the scenario loads it: each country's provinces add up to its 1936
-// table, every country is offered to the player, and every text key and picture the data names
-// is there.
+// table, every country is offered to the player with its ministers, leaders and research teams,
+// and every text key and picture the data names is there.
 #include "MapFiles.h"
+
+#include "core/Keywords.h"
+#include "core/TokenStream.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +12,12 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -55,18 +59,84 @@ std::map<std::string, SFigures> ReadTables() {
     return tables;
 }
 
+// Every value of a script file as the game's tokenizer reads it: visit(blocks, key, value), with
+// the keys of the blocks the value stands in, outermost first; a list's items come with an empty
+// key.
+using CVisit = std::function<void(const std::vector<std::string>&, const std::string&, const std::string&)>;
+void WalkScript(const fs::path& file, const CVisit& visit) {
+    BuildKeywordMap();
+    CTokenStream stream;
+    stream.OpenText(ReadBytes(file), file.string().c_str());
+    std::vector<std::string> blocks;
+    while (stream.Next()) {
+        const CToken token = stream.GetCurrent();
+        if (token.Is(kTokenCloseBrace)) {
+            if (!blocks.empty()) blocks.pop_back();
+            continue;
+        }
+        if (token.Is(kTokenOpenBrace)) {
+            blocks.emplace_back();
+            continue;
+        }
+        if (!stream.Peek().Is(kTokenEquals)) {
+            visit(blocks, "", token.GetText());
+            continue;
+        }
+        stream.Next();
+        if (!stream.Next()) break;
+        if (stream.GetCurrent().Is(kTokenOpenBrace))
+            blocks.emplace_back(token.GetText());
+        else
+            visit(blocks, token.GetText(), stream.GetCurrent().GetText());
+    }
+    EXPECT_TRUE(blocks.empty()) << file << " ends inside a block";
+}
+
+// A country block of the scenario: its capital, its provinces and the names of its divisions.
+struct SCountryBlock {
+    int capital = 0;
+    std::vector<int> owned;
+    std::vector<std::string> divisions;
+};
+
+std::map<std::string, SCountryBlock> ReadCountryBlocks() {
+    std::map<std::string, SCountryBlock> countries;
+    SCountryBlock* country = nullptr;
+    WalkScript(kData / "scenarios" / "data" / "1936_countries.txt",
+               [&](const std::vector<std::string>& blocks, const std::string& key, const std::string& value) {
+                   if (blocks.empty() || blocks[0] != "country") return;
+                   if (blocks.size() == 1 && key == "tag") country = &countries[value];
+                   if (!country) return;
+                   if (blocks.size() == 1 && key == "capital") country->capital = std::stoi(value);
+                   if (blocks.size() == 2 && blocks[1] == "ownedprovinces") country->owned.push_back(std::stoi(value));
+                   // Divisions of an army, fleet or air group, and those in the pool.
+                   const std::string& inside = blocks.back();
+                   if (key == "name" && (inside == "division" || inside == "landdivision" ||
+                                         inside == "airdivision" || inside == "navaldivision"))
+                       country->divisions.push_back(value);
+               });
+    return countries;
+}
+
 // Owned provinces by tag, from the scenario's country blocks.
 std::map<std::string, std::vector<int>> ReadOwners(std::map<std::string, int>* capitals) {
-    const std::string text = ReadBytes(kData / "scenarios" / "data" / "1936_countries.txt");
     std::map<std::string, std::vector<int>> owners;
-    const std::regex block(R"(\ttag = (\w+)\n\tcapital = (\d+)\n[\s\S]*?\townedprovinces = \{([\d\s]*)\})");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), block); it != std::sregex_iterator(); ++it) {
-        std::istringstream ids((*it)[3].str());
-        std::vector<int>& owned = owners[(*it)[1].str()];
-        for (int id = 0; ids >> id;) owned.push_back(id);
-        (*capitals)[(*it)[1].str()] = std::stoi((*it)[2].str());
+    for (const auto& [tag, country] : ReadCountryBlocks()) {
+        owners[tag] = country.owned;
+        (*capitals)[tag] = country.capital;
     }
     return owners;
+}
+
+// The countries the scenario's header offers.
+std::set<std::string> OfferedCountries() {
+    std::set<std::string> offered;
+    WalkScript(kData / "scenarios" / "1936.vqg",
+               [&](const std::vector<std::string>& blocks, const std::string& key, const std::string& value) {
+                   if (blocks.size() == 2 && blocks[0] == "header" && blocks[1] == "selectable" && key.empty())
+                       offered.insert(value);
+               });
+    return offered;
 }
 
 TEST(SampleWorldDataTest, EveryCountrysProvincesAddUpToItsTableAndHoldItsCapital) {
@@ -96,6 +166,8 @@ TEST(SampleWorldDataTest, EveryCountrysProvincesAddUpToItsTableAndHoldItsCapital
             EXPECT_NEAR(sum.values[i], table->second.values[i], 0.01) << kFigureNames[i];
         EXPECT_GT(table->second.values[0], 0.0) << "a country without industry cannot build";
     }
+    // A table without a country block is a country the scenario lost.
+    for (const auto& [tag, table] : tables) EXPECT_TRUE(owners.count(tag)) << tag << ": a 1936 table without a country";
 }
 
 // A holding much smaller than its country's provinces (a rock, a small island, a canal port)
@@ -140,11 +212,8 @@ TEST(SampleWorldDataTest, TheScenarioOffersEveryCountryWithItsPictures) {
     std::map<std::string, int> capitals;
     const auto owners = ReadOwners(&capitals);
     const std::string header = ReadBytes(kData / "scenarios" / "1936.vqg");
-    std::smatch found;
-    ASSERT_TRUE(std::regex_search(header, found, std::regex(R"(selectable = \{([^}]*)\})")));
-    std::set<std::string> offered;
-    std::istringstream tags(found[1].str());
-    for (std::string tag; tags >> tag;) offered.insert(tag);
+    const std::set<std::string> offered = OfferedCountries();
+    ASSERT_FALSE(offered.empty());
     for (const auto& [tag, owned] : owners) {
         SCOPED_TRACE(tag);
         EXPECT_TRUE(offered.count(tag)) << "not offered";
@@ -153,6 +222,86 @@ TEST(SampleWorldDataTest, TheScenarioOffersEveryCountryWithItsPictures) {
     }
     for (const char* major : {"ENG", "FRA", "GER", "ITA", "SOV", "USA", "JAP"})
         EXPECT_NE(header.find(std::string("\t") + major + " = {"), std::string::npos) << major << " has no shield";
+}
+
+// A ";" table of db/ as the pools read it: cells end at ";" or the line's end; the first line
+// is a header.
+struct STable {
+    std::vector<std::string> header;
+    std::vector<std::vector<std::string>> rows;
+};
+
+std::vector<STable> ReadTables(const fs::path& folder) {
+    std::vector<STable> tables;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() != ".csv") continue;
+        STable& table = tables.emplace_back();
+        std::ifstream in(entry.path());
+        std::string line;
+        std::getline(in, line);
+        table.header = SplitCells(line, ';');
+        while (std::getline(in, line)) table.rows.push_back(SplitCells(line, ';'));
+    }
+    return tables;
+}
+
+// Every country of the scenario has ministers for the ten posts of its ruling cabinet, leaders,
+// research teams and names for the leaders it raises later; no id serves twice in a kind, and
+// every minister and leader has a portrait.
+TEST(SampleWorldDataTest, EveryCountryHasItsMinistersLeadersAndTeams) {
+    const fs::path pictures = kData / "gfx" / "interface" / "pics";
+    std::map<std::string, std::set<std::string>> posts;
+    std::map<std::string, int> leaders, teams, names;
+    std::set<int> ids[3];
+    for (const STable& table : ReadTables(kData / "db" / "ministers")) {
+        ASSERT_GT(table.header.size(), 1u);
+        EXPECT_EQ(table.header[1], "Ruling Cabinet - Start") << table.header[0];
+        for (const auto& row : table.rows) {
+            if (row.empty() || row[0].empty()) continue;
+            if (std::atoi(row[0].c_str()) < 1) break;  // the ruling cabinet ends at the first section header
+            ASSERT_GE(row.size(), 8u) << table.header[0] << ": " << row[0];
+            EXPECT_TRUE(ids[0].insert(std::stoi(row[0])).second) << "minister id " << row[0] << " twice";
+            posts[table.header[0]].insert(row[1]);
+            EXPECT_TRUE(fs::exists(pictures / (row[7] + ".bmp"))) << row[2] << ": " << row[7];
+        }
+    }
+    for (const STable& table : ReadTables(kData / "db" / "leaders"))
+        for (const auto& row : table.rows) {
+            if (row.empty() || row[0].empty()) continue;
+            ASSERT_GE(row.size(), 17u) << row[0];
+            EXPECT_TRUE(ids[1].insert(std::stoi(row[1])).second) << "leader id " << row[1] << " twice";
+            ++leaders[row[2]];
+            EXPECT_TRUE(fs::exists(pictures / (row[14] + ".bmp"))) << row[0] << ": " << row[14];
+        }
+    for (const STable& table : ReadTables(kData / "db" / "tech" / "teams"))
+        for (const auto& row : table.rows) {
+            if (row.empty() || row[0].empty() || row[0][0] == '#') continue;
+            EXPECT_TRUE(ids[2].insert(std::stoi(row[0])).second) << "team id " << row[0] << " twice";
+            ++teams[table.header[0]];
+        }
+    {
+        std::ifstream in(kData / "db" / "randomleaders.csv");
+        for (std::string line; std::getline(in, line);) {
+            const auto cells = SplitCells(line, ';');
+            if (cells.size() > 1 && !cells[0].empty() && cells[0][0] != '#') ++names[cells[0]];
+        }
+    }
+    for (const auto& [tag, country] : ReadCountryBlocks()) {
+        SCOPED_TRACE(tag);
+        EXPECT_EQ(posts[tag].size(), 10u) << "posts of the ruling cabinet";
+        EXPECT_GT(leaders[tag], 0) << "leaders";
+        EXPECT_GT(teams[tag], 0) << "research teams";
+        EXPECT_GT(names[tag], 0) << "names for new leaders";
+    }
+}
+
+// No country holds two divisions of one name (a generated home army beside hand-written orders
+// of battle once did).
+TEST(SampleWorldDataTest, NoCountryHoldsTwoDivisionsOfOneName) {
+    for (const auto& [tag, country] : ReadCountryBlocks()) {
+        std::set<std::string> seen;
+        for (const std::string& name : country.divisions) EXPECT_TRUE(seen.insert(name).second) << tag << ": " << name;
+    }
 }
 
 // Every key of the text tables of config/ (and its Additional folder).
@@ -171,42 +320,35 @@ std::set<std::string> TextKeys() {
 TEST(SampleWorldDataTest, EveryTextKeyAndPictureTheDataNamesExists) {
     const std::set<std::string> keys = TextKeys();
     std::set<int> eventIds;
-    for (const auto& entry : fs::directory_iterator(kData / "db" / "events")) {
-        const std::string text = ReadBytes(entry.path());
-        const std::regex id(R"((?:^|\n)event = \{\n\tid = (\d+))");
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), id); it != std::sregex_iterator(); ++it)
-            eventIds.insert(std::stoi((*it)[1].str()));
-    }
+    for (const auto& entry : fs::directory_iterator(kData / "db" / "events"))
+        WalkScript(entry.path(), [&](const std::vector<std::string>& blocks, const std::string& key, const std::string& value) {
+            if (blocks.size() == 1 && blocks[0] == "event" && key == "id") eventIds.insert(std::stoi(value));
+        });
     ASSERT_FALSE(eventIds.empty());
     // The technology files: areas, labels, applications with their short names, components, and
     // the scripted events their trees' markers name.
     int named = 0;
     for (const auto& entry : fs::directory_iterator(kData / "db" / "tech")) {
         if (entry.path().extension() != ".txt") continue;
-        const std::string text = ReadBytes(entry.path());
-        const std::regex key(R"((name|desc|tag) = ([A-Z][A-Z0-9_]+))");
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), key); it != std::sregex_iterator(); ++it) {
-            const std::string k = (*it)[2].str();
-            EXPECT_TRUE(keys.count(k)) << entry.path().filename() << ": " << k;
-            ++named;
-        }
-        const std::regex application(R"(\tapplication = \{\n\t\tid = \d+\n\t\tname = (\w+))");
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), application); it != std::sregex_iterator(); ++it)
-            EXPECT_TRUE(keys.count("SHORT_" + (*it)[1].str())) << entry.path().filename() << ": SHORT_" << (*it)[1].str();
-        const std::regex marker(R"(\tevent = \{ id = (\d+))");
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), marker); it != std::sregex_iterator(); ++it)
-            EXPECT_TRUE(eventIds.count(std::stoi((*it)[1].str())))
-                << entry.path().filename() << ": marker of event " << (*it)[1].str();
+        const std::string file = entry.path().filename().string();
+        WalkScript(entry.path(), [&](const std::vector<std::string>& blocks, const std::string& key, const std::string& value) {
+            if (key == "name" || key == "desc" || key == "tag") {
+                EXPECT_TRUE(keys.count(value)) << file << ": " << value;
+                ++named;
+            }
+            if (blocks.size() == 2 && blocks[1] == "application" && key == "name") {
+                EXPECT_TRUE(keys.count("SHORT_" + value)) << file << ": SHORT_" << value;
+            }
+            if (blocks.size() == 2 && blocks[1] == "event" && key == "id") {
+                EXPECT_TRUE(eventIds.count(std::stoi(value))) << file << ": marker of event " << value;
+            }
+        });
     }
     EXPECT_GT(named, 0);
     // The nations' descriptions beside their shields, by the scenario's start year or the
     // nation's general one.
     {
-        const std::string header = ReadBytes(kData / "scenarios" / "1936.vqg");
-        std::smatch found;
-        ASSERT_TRUE(std::regex_search(header, found, std::regex(R"(selectable = \{([^}]*)\})")));
-        std::istringstream tags(found[1].str());
-        for (std::string tag; tags >> tag;)
+        for (const std::string& tag : OfferedCountries())
             EXPECT_TRUE(keys.count(tag + "_36_DESC") || keys.count(tag + "_DESC")) << tag << " has no description";
     }
     // The research types and the pictures the teams name.
@@ -228,13 +370,12 @@ TEST(SampleWorldDataTest, EveryTextKeyAndPictureTheDataNamesExists) {
         }
     }
     // The scripted events' pictures.
-    for (const auto& entry : fs::directory_iterator(kData / "db" / "events")) {
-        const std::string text = ReadBytes(entry.path());
-        const std::regex picture(R"(\bpicture = (\w+))");
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), picture); it != std::sregex_iterator(); ++it)
-            EXPECT_TRUE(fs::exists(kData / "gfx" / "events_pics" / ((*it)[1].str() + ".bmp")))
-                << entry.path().filename() << ": " << (*it)[1].str();
-    }
+    for (const auto& entry : fs::directory_iterator(kData / "db" / "events"))
+        WalkScript(entry.path(), [&](const std::vector<std::string>&, const std::string& key, const std::string& value) {
+            if (key == "picture") {
+                EXPECT_TRUE(fs::exists(kData / "gfx" / "events_pics" / (value + ".bmp"))) << entry.path().filename() << ": " << value;
+            }
+        });
     // The ministers' personalities.
     const std::string modifiers = ReadBytes(kData / "db" / "ministers" / "minister_modifiers.txt");
     for (const auto& entry : fs::directory_iterator(kData / "db" / "ministers")) {

@@ -297,7 +297,7 @@ TEST_F(EventFiringTest, TheSampleEventsLoadAndAComputerAnswersThem) {
     CVQGameEventServer& server = m_world.Events();
     server.LoadEventDatabase("db\\events\\1936.txt");
     EXPECT_EQ(server.GetFiles().size(), 3u);
-    EXPECT_EQ(server.GetEvents().size(), 18u);
+    EXPECT_EQ(server.GetEvents().size(), 22u);
     EXPECT_EQ(server.GetRandomTable().size(), 1u);
     EXPECT_EQ(server.GetInventionTable().size(), 1u);
     CVQGameEvent* budget = FindGameEvent(1004);

@@ -166,12 +166,15 @@ void WriteScenarioCountries(const std::string& worldFolder, const std::string& o
         const bool ownForces = extra != handWritten.end() && extra->second.find("\tlandunit = {") != std::string::npos;
         const int divisions = ownForces ? 2 : HomeDivisions(t);
         const int corps = (divisions + kCorpsSize - 1) / kCorpsSize;
+        // Beside hand-written orders of battle the home divisions carry a name of their own, so
+        // that no country holds two divisions of one name.
+        const char* divisionName = ownForces ? " Home Division" : " Division";
         for (int c = 0, division = 1; c < corps; ++c) {
             const size_t place = static_cast<size_t>(c) * places.size() / static_cast<size_t>(corps);
             out << "\tlandunit = {\n\t\tname = \"" << tag << (c == 0 ? " Home Army" : " " + std::string(Ordinal(c + 1)) + " Corps")
                 << "\"\n\t\tlocation = " << places[place] << "\n";
             for (int d = 0; d < kCorpsSize && division <= divisions; ++d, ++division)
-                out << "\t\tdivision = { name = \"" << Ordinal(division) << " Division\" type = infantry model = 0 }\n";
+                out << "\t\tdivision = { name = \"" << Ordinal(division) << divisionName << "\" type = infantry model = 0 }\n";
             out << "\t}\n";
         }
         if (extra != handWritten.end()) out << extra->second;
