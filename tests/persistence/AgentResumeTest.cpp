@@ -237,6 +237,39 @@ TEST_F(SaveRoundTripTest, FrontsComeBackWithALoadAsTheyWereSaved) {
     EXPECT_EQ(FirstDifference(saved, SaveBytes("scenarios\\save games\\w.vqg")), "") << "load and save";
 }
 
+// Each province's resistance stands from its last day turn, while the garrisons that hold it
+// down march on between the turns; the supply searches and the day's economy read it. A save in
+// the middle of a war's day gives back the resistance it had and every supply table.
+TEST_F(SaveRoundTripTest, AMidDaySaveInAWarKeepsEveryProvincesResistance) {
+    SSessionMapView mapView;
+    StartGame("scenarios\\1936.vqg");
+    ASSERT_TRUE(PlayIntoWar(&PlayHours)) << "no fronts after twenty days of war";
+    PlayHours(13);
+    const auto resistanceText = [](bool fresh) {
+        std::ostringstream text;
+        for (int id = 1; id < g_provinceCount; ++id)
+            if (CProvince* p = GetProvince(id); p && p->IsLand())
+                text << id << ' ' << (fresh ? p->ComputeRevoltPressure().effectiveResistance : p->effectiveResistance) << '\n';
+        return text.str();
+    };
+    const auto reachText = [] {
+        std::ostringstream text;
+        for (CVQCountry* country : g_countries)
+            if (country)
+                for (int id = 0; id < std::min(g_provinceCount, kCountryProvinceSlots); ++id)
+                    if (country->supplyReach[id] != 0) text << country->GetTag() << ' ' << id << ' ' << country->supplyReach[id] << '\n';
+        return text.str();
+    };
+    const std::string standing = resistanceText(false);
+    ASSERT_NE(FirstDifference(standing, resistanceText(true)), "") << "no garrison moved since the day turn";
+    const std::string reach = reachText();
+    const std::string saved = SaveBytes("scenarios\\save games\\r.vqg");
+    StartGame("scenarios\\save games\\r.vqg");
+    EXPECT_EQ(FirstDifference(resistanceText(false), standing), "");
+    EXPECT_EQ(FirstDifference(reachText(), reach), "");
+    EXPECT_EQ(FirstDifference(saved, SaveBytes("scenarios\\save games\\r.vqg")), "") << "load and save";
+}
+
 // The save with every entry of the given key in the computer players' blocks cut out.
 std::string WithoutEntries(std::string text, const std::string& key) {
     const std::string opening = "\t\t" + key + " = {";
