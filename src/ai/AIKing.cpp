@@ -147,7 +147,12 @@ constexpr int kResumedTick = -1;
 void CAIKing::StartOnLoadedGame() {
     m_resuming = true;
     Start();
-    if (ResumeComputerPlayerState(*this)) ScheduleTickInHours(0, kResumedTick);
+    ResumeComputerPlayerState(*this);
+    // Resuming ends with the loaded game's start also for a king the file holds no state for
+    // (an older save, a country played by a person when it was saved): its first real tick is an
+    // hour away, and until then it would let war notices pass and keep the orders of the units
+    // it takes and lets go.
+    ScheduleTickInHours(0, kResumedTick);
 }
 
 void CAIKing::NotifyTick(int argument) {

@@ -78,8 +78,8 @@ void ReadPeaceMemory(CScriptReader& reader, const char* block, SPeaceMemory& mem
 
 void ReadMilitary(CScriptReader& reader, SForeignSaved& saved) {
     if (!reader.GetValue().Is(kTokenOpenBrace)) reader.Fail("No left curly");
-    saved.militaryGiven = true;
-    ReadStrengthFigures(reader, "military", saved.military);
+    // A damaged figure leaves the count the start made.
+    saved.militaryGiven = ReadStrengthFigures(reader, "military", saved.military);
 }
 
 }  // namespace

@@ -851,10 +851,12 @@ int CVQCountry::Read(CScriptReader* readerPointer) {
                 ReadSupplyReach(reader, *this);
             } else {
                 SStrengthFigures figures{landStrength, navalStrength, airStrength, readyFighters};
-                ReadStrengthFigures(reader, "strength", figures);
-                landStrength = figures.land, navalStrength = figures.naval, airStrength = figures.air;
-                readyFighters = figures.fighters;
-                NoteSavedStrength(*this);
+                // A damaged figure leaves the count to the start, which recounts them all.
+                if (ReadStrengthFigures(reader, "strength", figures)) {
+                    landStrength = figures.land, navalStrength = figures.naval, airStrength = figures.air;
+                    readyFighters = figures.fighters;
+                    NoteSavedStrength(*this);
+                }
             }
         } else if (EqualNoCase(key, "free")) {
             if (block) free.Read(&reader);

@@ -17,6 +17,7 @@
 #include "events/net/Peer2Peer.h"
 #include "events/Scheduler.h"
 #include "events/servers/Servers.h"
+#include "persistence/ProvinceBlock.h"
 #include "persistence/RuleFiles.h"
 #include "persistence/SavedGame.h"
 #include "persistence/SavedRandom.h"
@@ -323,6 +324,7 @@ bool CVQGame::Init() {
             }
             province.GetRevoltPressure();
         }
+        PutBackSavedResistance();
     }
     // Wars whose sides no land path joins need a sea route.
     MarkWarSeaRoutes();

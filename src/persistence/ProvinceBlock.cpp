@@ -20,6 +20,8 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -142,6 +144,17 @@ int TerrainOf(CScriptReader& reader, const char* word) {
     return 0;
 }
 
+std::vector<std::pair<int, int>>& SavedResistance() {
+    static std::vector<std::pair<int, int>> saved;
+    return saved;
+}
+
+// What the start of a loaded game sets: a fresh count for a province it counts, else nothing.
+int ResistanceALoadGives(const CProvince& province) {
+    return province.hasCrossing && province.owner && province.controller ? province.ComputeRevoltPressure().effectiveResistance
+                                                                         : 0;
+}
+
 int WeatherOf(const char* word) {
     for (int code = 0; code < 7; ++code)
         if (EqualNoCase(kWeatherWords[code], word)) return code;
@@ -200,6 +213,9 @@ int CProvince::Read(CScriptReader* readerPointer) {
             points = ParseScriptInt(value.GetText());
         } else if (EqualNoCase(key, "prioritized")) {
             prioritized = value.Is(kKeywordYes) ? 1 : 0;
+        } else if (EqualNoCase(key, "effective_resistance")) {
+            int saved = 0;
+            if (reader.ReadNumberInRange(saved, 0, 100)) SavedResistance().emplace_back(provinceId, saved);
         } else {
             reader.Fail("Province : Unexpected field");
         }
@@ -263,6 +279,8 @@ CLSList* CProvince::ToScript() {
     for (auto* node = constructions.GetHeadNode(); node; node = node->next)
         if (node->value) list->Add(Pair("construction", node->value->ToScript()));
     if (prioritized) list->Add(Pair("prioritized", new CLIdentifier(kKeywordYes)));
+    if (effectiveResistance != ResistanceALoadGives(*this))
+        list->Add(Pair("effective_resistance", new CLInteger(effectiveResistance)));
     return list;
 }
 
@@ -280,5 +298,14 @@ bool IsProvinceWritten(const CProvince& province) {
            province.oilStock > 0.0f || province.supplyStock > 0.0f || province.energyStock > 0.0f ||
            province.metalStock > 0.0f || province.rareMaterialsStock > 0.0f || province.points > 0 ||
            province.weather != kWeatherClear || province.controlDate.GetYear() > 0 ||
-           (!province.IsWater() && hasBuilding) || province.prioritized;
+           (!province.IsWater() && hasBuilding) || province.prioritized ||
+           province.effectiveResistance != ResistanceALoadGives(province);
 }
+
+void PutBackSavedResistance() {
+    for (const auto& [id, saved] : SavedResistance())
+        if (CProvince* province = GetProvince(id)) province->effectiveResistance = saved;
+    SavedResistance().clear();
+}
+
+void ForgetSavedResistance() { SavedResistance().clear(); }

@@ -6,3 +6,8 @@ class CProvince;
 // An enterable province with an area that differs from its table row (or every such province in
 // a fantasy scenario).
 bool IsProvinceWritten(const CProvince& province);
+
+// A province's resistance stands from its last day turn; a saved game holds it where it differs
+// from what the load's start works out, and the start puts it back after its own count, once.
+void PutBackSavedResistance();
+void ForgetSavedResistance();

@@ -27,22 +27,35 @@ CLSList* StrengthFiguresToScript(const CVQCountry& country) {
     return list;
 }
 
-void ReadStrengthFigures(CScriptReader& reader, const char* blockName, SStrengthFigures& figures) {
+namespace {
+
+// The count starts every figure at 0.1 and only adds to it (printed with four decimals, so the
+// least figure saved may read a hair below); no map holds units enough to come near the top,
+// which keeps sums over every country and ratios of two figures finite.
+constexpr float kLeastStrength = 0.0999f;
+constexpr float kMostStrength = 1.0e7f;
+constexpr int kMostFighters = 10000000;
+
+}  // namespace
+
+bool ReadStrengthFigures(CScriptReader& reader, const char* blockName, SStrengthFigures& figures) {
+    bool sound = true;
     while (reader.NextPairInBlock(blockName)) {
         const char* key = reader.GetKey().GetText();
         const bool block = reader.GetValue().Is(kTokenOpenBrace);
         if (EqualNoCase(key, "land"))
-            reader.ReadNumberInRange(figures.land, 0.0f, FLT_MAX);
+            sound &= reader.ReadNumberInRange(figures.land, kLeastStrength, kMostStrength);
         else if (EqualNoCase(key, "naval"))
-            reader.ReadNumberInRange(figures.naval, 0.0f, FLT_MAX);
+            sound &= reader.ReadNumberInRange(figures.naval, kLeastStrength, kMostStrength);
         else if (EqualNoCase(key, "air"))
-            reader.ReadNumberInRange(figures.air, 0.0f, FLT_MAX);
+            sound &= reader.ReadNumberInRange(figures.air, kLeastStrength, kMostStrength);
         else if (EqualNoCase(key, "fighters"))
-            reader.ReadNumberInRange(figures.fighters, 0, INT_MAX);
+            sound &= reader.ReadNumberInRange(figures.fighters, 0, kMostFighters);
         else
             ReportParsingErrorAtToken("An unknown key in the strength figures:", key, reader.GetStream());
         if (block) reader.SkipBlock();
     }
+    return sound;
 }
 
 namespace {
@@ -62,6 +75,9 @@ SPending* PendingOf(const CVQCountry& country) {
     const int index = country.GetIndex();
     return index >= 0 && index < kCountryCount ? &Pending()[static_cast<size_t>(index)] : nullptr;
 }
+
+// A search gives (200 - cost + 5) * 100 for a province it reaches at a cost of 0 to 200, else 0.
+constexpr int kMostSupplyReach = 20500;
 
 int ReachSlots() { return std::clamp(g_provinceCount, 0, kCountryProvinceSlots); }
 
@@ -135,6 +151,9 @@ void ReadSupplyReach(CScriptReader& reader, const CVQCountry& country) {
         const int value = numbers.back();
         if (id >= ReachSlots())
             ReportParsingErrorAtToken("A supply reach entry names a province beyond the map:", std::to_string(id).c_str(),
+                                      stream);
+        else if (value > kMostSupplyReach)
+            ReportParsingErrorAtToken("A supply reach value beyond what a search gives:", std::to_string(value).c_str(),
                                       stream);
         else if (pending)
             pending->reach.emplace_back(id, value);

@@ -19,7 +19,8 @@ class CScriptReader;
 class CVQCountry;
 
 // The strength figures of a country or of a computer player's saved state; ReadStrengthFigures
-// reads the block after its "{" and reports each damaged value at its line.
+// reads the block after its "{", reports each damaged value at its line and says whether every
+// value was sound.
 struct SStrengthFigures {
     float land = 0.0f;
     float naval = 0.0f;
@@ -27,7 +28,7 @@ struct SStrengthFigures {
     int fighters = 0;
 };
 CLSList* StrengthFiguresToScript(const CVQCountry& country);
-void ReadStrengthFigures(CScriptReader& reader, const char* blockName, SStrengthFigures& figures);
+bool ReadStrengthFigures(CScriptReader& reader, const char* blockName, SStrengthFigures& figures);
 
 // Null when the standing table is what a search on the game as it stands gives. The search runs
 // on the country and leaves it as it found it.

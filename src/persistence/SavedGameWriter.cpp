@@ -60,6 +60,7 @@ void ResetSavedGameState() {
     ForgetComputerPlayerStates();
     ForgetSavedSupplyUse();
     ForgetSavedCountryFigures();
+    ForgetSavedResistance();
 }
 
 CLSList* BuildInterfaceBlock() {

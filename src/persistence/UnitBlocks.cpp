@@ -35,6 +35,10 @@ CLIdentifier* Yes() { return new CLIdentifier(kKeywordYes); }
 // Which kinds read a key: bits of kUnitAir (1), kUnitLand (2), kUnitNaval (4). A key a kind does
 // not read is passed over with its whole value.
 constexpr int kAll = kUnitAir | kUnitLand | kUnitNaval;
+
+// A raider draws its next raid 24 hours and up to 4 more ahead, less its leader's skill (0 or more).
+constexpr int kLongestRaidWaitHours = 28;
+
 struct SUnitKey {
     const char* key;
     int kinds;
@@ -380,9 +384,16 @@ int CVQUnit::Read(CScriptReader* readerPointer) {
                               : EqualNoCase(key, "next_raid") && fleet ? fleet->m_nextRaidDate
                                                                       : dropped;
             // A port given as anything but a date block is passed over as it always was.
-            if (block)
+            if (block) {
                 date.Read(reader);
-            else if (!EqualNoCase(key, "port"))
+                if (fleet && &date == &fleet->m_nextRaidDate &&
+                    date.GetTotalHours() > GetCurrentDate().GetTotalHours() + kLongestRaidWaitHours) {
+                    // Later than any raid could wait the fleet would never raid again.
+                    ReportParsingErrorAtToken("A date beyond the longest wait from the game's date for", "next_raid",
+                                              reader.GetStream());
+                    date = CGameDate();
+                }
+            } else if (!EqualNoCase(key, "port"))
                 ReportParsingErrorAtToken("A date block is expected for", key, reader.GetStream());
         } else if (EqualNoCase(key, "development")) {
             if (yes) read.development = m_development = true;

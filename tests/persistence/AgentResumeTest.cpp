@@ -239,6 +239,39 @@ TEST_F(SaveRoundTripTest, FrontsComeBackWithALoadAsTheyWereSaved) {
     EXPECT_EQ(FirstDifference(saved, SaveBytes("scenarios\\save games\\w.vqg")), "") << "load and save";
 }
 
+// Each province's resistance stands from its last day turn, while the garrisons that hold it
+// down march on between the turns; the supply searches and the day's economy read it. A save in
+// the middle of a war's day gives back the resistance it had and every supply table.
+TEST_F(SaveRoundTripTest, AMidDaySaveInAWarKeepsEveryProvincesResistance) {
+    SSessionMapView mapView;
+    StartGame("scenarios\\1936.vqg");
+    ASSERT_TRUE(PlayIntoWar(&PlayHours)) << "no fronts after twenty days of war";
+    PlayHours(13);
+    const auto resistanceText = [](bool fresh) {
+        std::ostringstream text;
+        for (int id = 1; id < g_provinceCount; ++id)
+            if (CProvince* p = GetProvince(id); p && p->IsLand())
+                text << id << ' ' << (fresh ? p->ComputeRevoltPressure().effectiveResistance : p->effectiveResistance) << '\n';
+        return text.str();
+    };
+    const auto reachText = [] {
+        std::ostringstream text;
+        for (CVQCountry* country : g_countries)
+            if (country)
+                for (int id = 0; id < std::min(g_provinceCount, kCountryProvinceSlots); ++id)
+                    if (country->supplyReach[id] != 0) text << country->GetTag() << ' ' << id << ' ' << country->supplyReach[id] << '\n';
+        return text.str();
+    };
+    const std::string standing = resistanceText(false);
+    ASSERT_NE(FirstDifference(standing, resistanceText(true)), "") << "no garrison moved since the day turn";
+    const std::string reach = reachText();
+    const std::string saved = SaveBytes("scenarios\\save games\\r.vqg");
+    StartGame("scenarios\\save games\\r.vqg");
+    EXPECT_EQ(FirstDifference(resistanceText(false), standing), "");
+    EXPECT_EQ(FirstDifference(reachText(), reach), "");
+    EXPECT_EQ(FirstDifference(saved, SaveBytes("scenarios\\save games\\r.vqg")), "") << "load and save";
+}
+
 // The save with every entry of the given key in the computer players' blocks cut out.
 std::string WithoutEntries(std::string text, const std::string& key) {
     const std::string opening = "\t\t" + key + " = {";
@@ -487,6 +520,27 @@ CVQUnit* HeldArmyOf(const char* tag) {
     return nullptr;
 }
 
+// Where the saved text of the computer player's state of a country begins (just past the opening
+// brace), found inside the country's own block: a bare tag also stands in other countries'
+// relation lists. npos when the country's block holds no such state.
+size_t SavedAgentStateOf(const std::string& saved, const std::string& tag) {
+    const std::string opening = "\ncountry = {";
+    for (size_t at = saved.find(opening); at != std::string::npos; at = saved.find(opening, at + 1)) {
+        const size_t first = saved.find_first_not_of(" \t\r\n", at + opening.size());
+        const std::string key = "tag = " + tag;
+        if (first == std::string::npos || saved.compare(first, key.size(), key) != 0 ||
+            saved.find_first_of(" \t\r\n", first + key.size()) != first + key.size())
+            continue;
+        size_t end = at + opening.size();
+        for (int depth = 1; depth > 0 && end < saved.size(); ++end)
+            depth += saved[end] == '{' ? 1 : saved[end] == '}' ? -1 : 0;
+        const std::string state = "\n\taistate = {";
+        const size_t block = saved.find(state, at);
+        return block < end ? block + state.size() : std::string::npos;
+    }
+    return std::string::npos;
+}
+
 // A computer player's saved state names units by their identities. One that names another
 // country's army, or an army where a fleet belongs, is passed over: the load leaves every unit
 // with the holder it has without those entries, and no agent holds a unit its country does not
@@ -508,10 +562,8 @@ TEST_F(SaveRoundTripTest, SavedAgentsTakeOnlyTheUnitsTheirCountryCommands) {
     StartGame("scenarios\\save games\\u.vqg");
     const std::string holders = HoldersText();
     ASSERT_EQ(MisheldUnitsText(), "");
-    const size_t germany = saved.find("\ttag = GER");
-    const size_t block = saved.find("\taistate = {", germany);
-    ASSERT_TRUE(germany != std::string::npos && block < saved.find("country = {", germany)) << "no German computer player saved";
-    const size_t inside = block + std::string("\taistate = {").size();
+    const size_t inside = SavedAgentStateOf(saved, "GER");
+    ASSERT_NE(inside, std::string::npos) << "no German computer player saved";
     const struct Case {
         const char* name;
         std::string entries;
@@ -560,6 +612,31 @@ TEST_F(SaveRoundTripTest, AnArmyNoAgentHeldKeepsItsDutyThroughALoad) {
     ASSERT_NE(saved.find("unheld"), std::string::npos);
     StartGame("scenarios\\save games\\n.vqg");
     EXPECT_EQ(FirstDifference(saved, SaveBytes("scenarios\\save games\\n.vqg")), "");
+}
+
+// A loaded game whose file holds no computer player's state for a country (an older save, or a
+// country a person played when it was saved): its king resumes as the others do and stops
+// resuming with the loaded game's start, not at its first tick an hour later (until then it let
+// war notices pass and its ministers let armies go without the order to stand down).
+TEST_F(SaveRoundTripTest, AKingWithoutSavedStateStopsResumingWithTheLoadedStart) {
+    StartGame("scenarios\\1936.vqg");
+    PlayHours(2);
+    std::string saved = SaveBytes("scenarios\\save games\\a.vqg");
+    const size_t inside = SavedAgentStateOf(saved, "GER");
+    ASSERT_NE(inside, std::string::npos) << "no German computer player saved";
+    const size_t block = saved.rfind("\taistate = {", inside);
+    size_t end = inside;
+    for (int depth = 1; depth > 0 && end < saved.size(); ++end)
+        depth += saved[end] == '{' ? 1 : saved[end] == '}' ? -1 : 0;
+    saved.erase(block, end - block);
+    ASSERT_EQ(SavedAgentStateOf(saved, "GER"), std::string::npos);
+    Write("scenarios/save games/a.vqg", saved);
+    StartGame("scenarios\\save games\\a.vqg");
+    for (const char* tag : {"GER", "FRA"}) {
+        const CAIKing* king = KingOf(tag);
+        ASSERT_NE(king, nullptr) << tag;
+        EXPECT_FALSE(king->IsResuming()) << tag;
+    }
 }
 
 // The computer-run countries whose garrison minister's last pass found no garrison division in

@@ -3,8 +3,11 @@
 // line, a file that cannot start a game is refused.
 #include "SavedGameSession.h"
 
+#include "military/Unit.h"
+
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -291,6 +294,24 @@ std::vector<SDamagedValueCase> DamagedValueCases(const std::string& sample) {
          Damage(sample, "\ttag = GER", "\ttag = GER\n\tstrength = { fighters = -1 }"), "outside its range", false, 1},
         {"unknown key in the strength figures",
          Damage(sample, "\ttag = GER", "\ttag = GER\n\tstrength = { dragons = 1 }"), "dragons", false, 1},
+        {"a strength figure of nothing",
+         Damage(sample, "\ttag = GER", "\ttag = GER\n\tstrength = { land = 0 }"), "outside its range", false, 1},
+        {"a strength figure beyond any count",
+         Damage(sample, "\ttag = GER", "\ttag = GER\n\tstrength = { naval = 99999999 }"), "outside its range", false, 1},
+        {"ready fighters beyond any count",
+         Damage(sample, "\ttag = GER", "\ttag = GER\n\tstrength = { fighters = 2147483647 }"), "outside its range",
+         false, 1},
+        {"a supply reach beyond what a search gives",
+         Damage(sample, "\ttag = GER", "\ttag = GER\n\tsupply_reach = { 12 2147483647 }"), "beyond what a search",
+         false, 1},
+        {"a fleet's next raid years ahead",
+         Damage(sample, "\t\tname = \"Home Fleet\"",
+                "\t\tname = \"Home Fleet\" next_raid = { year = 2100 month = january day = 1 hour = 0 }"),
+         "longest wait from the game's date for", false},
+        {"a province's resistance above a hundred",
+         Damage(sample, "\tid = 410\n", "\tid = 410\n\teffective_resistance = 101\n"), "outside its range", false, 1},
+        {"a province's resistance below nothing",
+         Damage(sample, "\tid = 410\n", "\tid = 410\n\teffective_resistance = -1\n"), "outside its range", false, 1},
         {"a supply reach of a province beyond the map",
          Damage(sample, "\ttag = GER", "\ttag = GER\n\tsupply_reach = { 99999 500 }"), "beyond the map", false, 1},
         {"a supply reach below nothing",
@@ -353,6 +374,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedValueTest, ::testing::Range(0, kDamagedVa
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Share" + std::to_string(info.param) + "Of" + std::to_string(kDamagedValueShards);
                          });
+
+// A saved figure the reader refuses is not taken: the start counts the strength figures afresh,
+// the supply search's own value stands, and a raider far ahead of the calendar raids as one
+// with no date would.
+TEST_F(DamagedGameFileTest, RefusedSavedFiguresAreNotTaken) {
+    constexpr int kReachProvince = 12;
+    const SDamagedText strength = Damage(Sample(), "\ttag = GER",
+                                         "\ttag = GER\n\tstrength = { land = 0 naval = 99999999 air = 5 fighters = 2 }"
+                                         "\n\tsupply_reach = { 12 2147483647 }");
+    const SDamagedText raid = Damage(strength.text, "\t\tname = \"Home Fleet\"",
+                                     "\t\tname = \"Home Fleet\" next_raid = { year = 2100 month = january day = 1 hour = 0 }");
+    ASSERT_GT(raid.line, 0) << "the damage finds its place";
+    Write("scenarios/damaged.vqg", raid.text);
+    StartGame("scenarios\\damaged.vqg");
+    CVQCountry* germany = GetCountry(CountryIdFromTag("GER"));
+    ASSERT_NE(germany, nullptr);
+    const float loaded[] = {germany->landStrength, germany->navalStrength, germany->airStrength,
+                            static_cast<float>(germany->readyFighters)};
+    germany->UpdateMilitaryStrength();
+    const float counted[] = {germany->landStrength, germany->navalStrength, germany->airStrength,
+                             static_cast<float>(germany->readyFighters)};
+    for (size_t i = 0; i < std::size(loaded); ++i) EXPECT_EQ(loaded[i], counted[i]) << "figure " << i;
+    EXPECT_LE(germany->supplyReach[kReachProvince], 20500);
+    CVQUnit* fleet = nullptr;
+    for (CVQCountry* country : g_countries)
+        for (auto* node = country ? country->GetUnitList().GetHeadNode() : nullptr; node && !fleet; node = node->next)
+            if (!node->removed && node->value && node->value->IsFleet() && std::string(node->value->GetName()) == "Home Fleet")
+                fleet = node->value;
+    ASSERT_NE(fleet, nullptr);
+    EXPECT_LE(fleet->AsNaval()->m_nextRaidDate.GetTotalHours(), GetCurrentDate().GetTotalHours() + 28);
+}
 
 // One object given twice by a file (a copied army: its identity and its divisions') is
 // reported at the copy's lines, not only as a clash of identities.
