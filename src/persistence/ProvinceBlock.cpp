@@ -12,6 +12,7 @@
 #include "persistence/ScriptPair.h"
 #include "rules/Global.h"
 #include "world/Building.h"
+#include "world/OutputEpoch.h"
 #include "world/Construction.h"
 #include "world/Province.h"
 
@@ -117,6 +118,7 @@ void ReadBuildingValue(CScriptReader& reader, CProvince& province, int type) {
             province.SetBuilding(std::move(made));
     }
     CBuilding& building = *province.buildings[type];
+    NoteOutputChanged();
     if (value.Is(kTokenOpenBrace)) {
         building.Read(&reader);
         building.type = type;
@@ -185,6 +187,7 @@ int CProvince::Read(CScriptReader* readerPointer) {
             // The pools are stocks, never below nothing; the rest only has to be a number.
             const bool pool = row < std::begin(kFloatKeys) + kPoolKeyCount;
             reader.ReadNumberInRange(this->*row->field, pool ? 0.0f : -FLT_MAX, FLT_MAX);
+            NoteOutputChanged();
         } else if (EqualNoCase(key, "manpower") || EqualNoCase(key, "max_manpower")) {
             // A saved game holds the fraction that manpower events leave; a scenario's whole
             // number reads the same.

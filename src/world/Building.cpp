@@ -1,4 +1,5 @@
 #include "world/Building.h"
+#include "world/OutputEpoch.h"
 
 #include "ai/AirPlan.h"
 #include "core/Diagnostics.h"
@@ -134,6 +135,7 @@ int CBuilding::Read(CScriptReader* reader) {
                 break;
             case kKeywordCurrentSize:
                 currentSize = ParseScriptFloat(value);
+                NoteOutputChanged();
                 break;
             default:
                 break;  // "id" and unknown keys
@@ -155,7 +157,10 @@ CLSList* CBuilding::ToScript() {
 
 void CBuilding::SetType(int newType) {
     type = newType;
-    if ((type == 9 || type == 10) && currentSize < 0.001f) currentSize = 0.001f;
+    if ((type == 9 || type == 10) && currentSize < 0.001f) {
+        currentSize = 0.001f;
+        NoteOutputChanged();
+    }
 }
 
 float CBuilding::CapLevel(const CBuilding& building, float level) {
@@ -163,7 +168,9 @@ float CBuilding::CapLevel(const CBuilding& building, float level) {
 }
 
 void CBuilding::SetLevel(float value) {
-    currentSize = CapLevel(*this, value);
+    const float level = CapLevel(*this, value);
+    if (level != currentSize) NoteOutputChanged();
+    currentSize = level;
 }
 
 int CAirBase::UpdateEfficiency() {

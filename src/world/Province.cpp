@@ -11,6 +11,7 @@
 #include "world/BattleProvinces.h"
 #include "world/ProvinceArrayGeneration.h"
 #include "world/Building.h"
+#include "world/OutputEpoch.h"
 #include "world/Construction.h"
 #include "world/MapSize.h"
 #include "world/Port.h"
@@ -50,6 +51,7 @@ CProvince::CProvince() : unitList(std::make_unique<CVQUnitList>()) {
     terrain = kTerrainNone;
     hasNavalBase = 0;
     effectivity = -1.0f;
+    NoteOutputChanged();
     weather = kWeatherClear;
 }
 
@@ -122,6 +124,7 @@ int CProvince::ClearDynamicState() {
         port.reset();
     }
     effectivity = -1.0f;
+    NoteOutputChanged();
     prioritized = 0;
     raidDateByRaider.fill(0);
     convoyRaidDate.fill(0);
@@ -250,6 +253,7 @@ void CProvince::AddBuilding(int type, float size) {
     building->location = provinceId;
     building->size = building->currentSize = size;
     SetBuilding(std::move(building));
+    NoteOutputChanged();
 }
 
 void CProvince::SetGroups(int newAreaIndex, int newRegion, int newContinent, int newClimate) {
@@ -409,12 +413,15 @@ const std::vector<CProvince*>& CProvince::GetAreaProvinces() const {
 namespace {
 uint64_t s_holdingsEpoch = 1;
 uint64_t s_landShapeEpoch = 1;
+uint64_t s_outputEpoch = 1;
 }  // namespace
 
 void NoteHoldingsChanged() { ++s_holdingsEpoch; }
 uint64_t GetHoldingsEpoch() { return s_holdingsEpoch; }
 void NoteLandShapeChanged() { ++s_landShapeEpoch; }
 uint64_t GetLandShapeEpoch() { return s_landShapeEpoch; }
+void NoteOutputChanged() { ++s_outputEpoch; }
+uint64_t GetOutputEpoch() { return s_outputEpoch; }
 
 void CProvince::SetTerrain(int code) {
     terrain = code;

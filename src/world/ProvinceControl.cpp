@@ -18,6 +18,7 @@
 #include "world/AreaGraph.h"
 #include "world/AreaPath.h"
 #include "world/Building.h"
+#include "world/OutputEpoch.h"
 #include "world/GameMap.h"
 #include "military/MiscValues.h"
 
@@ -155,6 +156,7 @@ void CProvince::SetController(CVQCountry* newController, bool byTreaty) {
         effectivity = 0.0f;
     else
         effectivity *= 0.5f;
+    NoteOutputChanged();
 
     const int newId = newController ? newController->GetIndex() : 0;
     if (IsNationalOf(newController, id))

@@ -18,6 +18,7 @@
 #include "shell/GameMessages.h"
 #include "world/AreaGraph.h"
 #include "world/Building.h"
+#include "world/OutputEpoch.h"
 #include "world/Construction.h"
 #include "world/Weather.h"
 #include "military/MiscValues.h"
@@ -283,16 +284,19 @@ void CProvince::MoveEffectivity() {
     const float target = GetEffectiveIndustry();
     const bool national = controller->IsNationalProvince(GetIndex());
     const float k = MiscEconomy(national ? 39 : 38);
+    const float was = effectivity;
     // A missing divisor from the data gives the target at once rather than an infinite step.
     if (k == 0.0f || !std::isfinite(k)) {
         effectivity = target;
-        return;
+    } else {
+        const float step = target / k;
+        if (target >= effectivity)
+            effectivity = std::min(effectivity + step, target);
+        else
+            effectivity -= step;
     }
-    const float step = target / k;
-    if (target >= effectivity)
-        effectivity = std::min(effectivity + step, target);
-    else
-        effectivity -= step;
+    // Most provinces sit at their target: only a moved value makes the sums over it stale.
+    if (std::bit_cast<uint32_t>(effectivity) != std::bit_cast<uint32_t>(was)) NoteOutputChanged();
 }
 
 void CProvince::CheckUndefendedFall() {
@@ -326,7 +330,10 @@ void CProvince::OnGameStarted() {
     UpdateBorderValue();
     if (CBuilding* base = buildings[kBuildingTypeAirBase]; IsRealBuilding(*base) && base->IsAirBase())
         static_cast<CAirBase*>(base)->UpdateEfficiency();
-    if (effectivity < 0.0f) effectivity = GetEffectiveIndustry();
+    if (effectivity < 0.0f) {
+        effectivity = GetEffectiveIndustry();
+        NoteOutputChanged();
+    }
 }
 
 int CProvince::Draw(int) {

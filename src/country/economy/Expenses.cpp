@@ -4,6 +4,7 @@
 #include "core/TextFormat.h"
 #include "country/Country.h"
 #include "country/economy/CommandedUnits.h"
+#include "country/economy/PlantSums.h"
 #include "country/economy/ProductionCosts.h"
 #include "country/politics/DomesticPolicy.h"
 #include "military/DivisionTemplate.h"
@@ -13,10 +14,12 @@
 #include "rules/TechnologyProject.h"
 #include "rules/TechnologyTeam.h"
 #include "world/Building.h"
+#include "world/OutputEpoch.h"
 #include "world/Province.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -125,19 +128,46 @@ float CVQCountry::GetConsumerGoodsShare() const {
 
 namespace {
 
-// SumBuildingLevel of each type, in one walk of the owned provinces.
-template <size_t N>
-void SumPlantLevels(const CVQCountry& country, const int (&types)[N], float (&sums)[N]) {
-    for (float& sum : sums) sum = 0.0f;
+// SumBuildingLevel of each kind of plant, in one walk of the owned provinces.
+SPlantSums WalkPlantLevels(const CVQCountry& country) {
+    static constexpr int kPlants[] = {kBuildingTypeNuclearPower, kBuildingTypeSyntheticOil, kBuildingTypeSyntheticRares};
+    float sums[std::size(kPlants)] = {};
     for (int id : country.ownedprovinces)
         if (const CProvince* province = GetProvince(id))
-            for (size_t k = 0; k < N; ++k) {
-                const float level = province->GetBuilding(types[k]).currentSize;
+            for (size_t k = 0; k < std::size(kPlants); ++k) {
+                const float level = province->GetBuilding(kPlants[k]).currentSize;
                 if (level > 0.0f) sums[k] += level * province->effectivity;
             }
+    return {sums[0], sums[1], sums[2]};
+}
+
+// A country's sums with the counts they were made at; the country is named too, since a slot's
+// country may be replaced.
+struct SKeptPlantSums {
+    const CVQCountry* country = nullptr;
+    uint64_t holdings = 0;
+    uint64_t output = 0;
+    SPlantSums sums;
+};
+
+std::array<SKeptPlantSums, kCountryCount>& KeptPlantSums() {
+    static std::array<SKeptPlantSums, kCountryCount> kept;
+    return kept;
 }
 
 }  // namespace
+
+SPlantSums GetPlantSums(const CVQCountry& country) {
+    const int index = country.GetIndex();
+    if (index < 0 || index >= kCountryCount) return WalkPlantLevels(country);
+    SKeptPlantSums& kept = KeptPlantSums()[static_cast<size_t>(index)];
+    const uint64_t holdings = GetHoldingsEpoch(), output = GetOutputEpoch();
+    if (kept.country != &country || kept.holdings != holdings || kept.output != output)
+        kept = {&country, holdings, output, WalkPlantLevels(country)};
+    return kept.sums;
+}
+
+void ForgetPlantSums() { KeptPlantSums().fill({}); }
 
 float CVQCountry::GetMoneyExpenses() const {
     const float frac = GetConsumerGoodsShare();
@@ -150,14 +180,11 @@ float CVQCountry::GetMoneyExpenses() const {
     const bool computerRun = index < 0 || index >= kCountryCount || g_humanPlayerFlags[index] == kComputerRun;
     const float research = computerRun ? 0.0f : GetResearchCost() * expense_research;
     const float perIc = GetMoneyPerIc();
-    // The trader asks this of every partner: the three kinds of plant are summed in one walk.
-    static constexpr int kPlants[] = {kBuildingTypeNuclearPower, kBuildingTypeSyntheticOil, kBuildingTypeSyntheticRares};
-    float plants[std::size(kPlants)];
-    SumPlantLevels(*this, kPlants, plants);
-    return consumerGoods + research + plants[0] * perIc * MiscEconomy(72) * expense_nuclear_power +
+    const SPlantSums plants = GetPlantSums(*this);
+    return consumerGoods + research + plants.nuclearPower * perIc * MiscEconomy(72) * expense_nuclear_power +
            GetMilitarySalaries() * expense_military + income * MiscEconomy(67) * expense_intelligence +
-           GetNuclearProgramCost() * expense_nuclear + plants[1] * perIc * MiscEconomy(73) * expense_synthetic +
-           plants[2] * perIc * MiscEconomy(74) * expense_synthetic_rares;
+           GetNuclearProgramCost() * expense_nuclear + plants.syntheticOil * perIc * MiscEconomy(73) * expense_synthetic +
+           plants.syntheticRares * perIc * MiscEconomy(74) * expense_synthetic_rares;
 }
 
 // ---- Manpower

@@ -26,6 +26,7 @@
 #include "shell/GameMessages.h"
 #include "shell/Settings.h"
 #include "world/Building.h"
+#include "world/OutputEpoch.h"
 #include "world/Province.h"
 
 #include <algorithm>
@@ -368,6 +369,7 @@ int CVQCountry::OnDeployDevelopment(CVQEvent* event) {
         if (r > 0.0f) {
             building->size += r;
             building->currentSize += r * 0.5f;
+            NoteOutputChanged();
             if (item->location > 0) {
                 ++item->done;
                 item->date.AddDays(std::max(1, item->days_for_first));

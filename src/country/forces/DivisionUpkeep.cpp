@@ -17,6 +17,7 @@
 #include "rules/Global.h"
 #include "shell/GameMessages.h"
 #include "world/Building.h"
+#include "world/OutputEpoch.h"
 #include "world/Province.h"
 
 #include <algorithm>
@@ -214,8 +215,10 @@ void CVQCountry::RepairBuildings() {
             if (!(divisor > 0.0f)) continue;
             const float ratio = p->prioritized ? prioritizedRatio : otherRatio;
             b->SetLevel(b->currentSize + RepairAmount(*b, type) * ratio / divisor);
-            if (b->currentSize > b->size)
+            if (b->currentSize > b->size) {
                 b->currentSize = std::max(0.0f, std::min(b->size, GetBuildingMaxLevel(type)));
+                NoteOutputChanged();
+            }
         }
     }
 }

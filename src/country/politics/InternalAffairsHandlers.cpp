@@ -27,6 +27,7 @@
 #include "rules/TechnologyTeam.h"
 #include "world/AreaGraph.h"
 #include "world/Building.h"
+#include "world/OutputEpoch.h"
 #include "world/Province.h"
 
 #include <algorithm>
@@ -484,6 +485,7 @@ int CVQCountry::OnAddBuilding(CVQEvent* event) {
         building->location = province->provinceId;
         building->size = 0.0f;
         building->currentSize = (type == 9 || type == 10) ? 0.001f : 0.0f;
+        NoteOutputChanged();
         if (type == kBuildingTypeNavalBaseSlot)
             province->SetNavalBase(std::move(building));
         else

@@ -2,12 +2,16 @@
 
 #include "country/economy/CommandedUnits.h"
 #include "country/economy/Economy.h"
+#include "country/economy/PlantSums.h"
+#include "events/EventCatalogue.h"
+#include "events/VQEvent.h"
 #include "military/DivisionTemplate.h"
 #include "military/Unit.h"
 #include "rules/TechnologyProject.h"
 #include "rules/TechnologyTeam.h"
 #include "world/Building.h"
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -271,6 +275,61 @@ TEST_F(ExpensesTest, EachKindOfPlantCostsItsOwnLevelsAtItsOwnRate) {
         payer->expense_synthetic = c.synthetic;
         payer->expense_synthetic_rares = c.syntheticRares;
         EXPECT_NEAR(payer->GetMoneyExpenses(), c.expected, 1e-4f) << c.paid;
+    }
+}
+
+// The sums are kept between questions: after each kind of change that can touch them, the kept
+// answer must be the one a fresh walk gives, and the change must have moved it.
+TEST_F(ExpensesTest, KeptPlantSumsFollowEveryChangeOfLevelEffectivityAndHolding) {
+    CVQCountry& other = m_world.AddCountry(kLender);
+    m_world.Map().SetOwner(6, kLender);
+    m_world.Map().SetController(6, kLender);
+    other.ownedprovinces = other.controlledprovinces = {6};
+    auto plants = [this](int id, float level) {
+        for (int type : {kBuildingTypeNuclearPower, kBuildingTypeSyntheticOil, kBuildingTypeSyntheticRares})
+            m_world.Province(id).AddBuilding(type, level);
+    };
+    auto level = [this](int id, int type) { return m_world.Province(id).buildings[type]; };
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a level set", [&] { level(2, kBuildingTypeSyntheticOil)->SetLevel(0.5f); }},
+        {"a plant built", [&] { m_world.Province(4).AddBuilding(kBuildingTypeNuclearPower, 3.0f); }},
+        {"a plant replaced", [&] { m_world.Province(2).SetBuilding(MakeBuilding(kBuildingTypeSyntheticRares)); }},
+        {"a province given away", [&] { m_world.Province(3).SetOwner(&other, false); }},
+        {"a province taken", [&] { m_world.Province(6).SetOwner(payer, false); }},
+        {"a province occupied", [&] { m_world.Province(2).SetController(&other, true); }},
+        {"a province's state cleared", [&] { m_world.Province(2).ClearDynamicState(); }},
+        {"the day's effectivity step", [&] {
+             CVQTimeEvent day(_CVQEVT_TIMER_DAY_, m_world.Province(2).GetID(), 24, 0);
+             m_world.Province(2).HandleEvent(&day);
+         }},
+    };
+    for (const Case& c : cases) {
+        // Each case starts from the same holdings, written directly, so the sums are forgotten.
+        for (int id = 1; id <= 6; ++id) {
+            CVQCountry* holder = id == 6 ? &other : payer;
+            if (m_world.Province(id).GetOwner() != holder) m_world.Province(id).SetOwner(holder, false);
+            if (m_world.Province(id).GetController() != holder) m_world.Province(id).SetController(holder, false);
+            m_world.Province(id).effectivity = 0.5f;
+        }
+        plants(2, 2.0f);
+        plants(3, 4.0f);
+        plants(6, 8.0f);
+        ForgetPlantSums();
+        const SPlantSums before = GetPlantSums(*payer);
+        c.make();
+        const SPlantSums kept = GetPlantSums(*payer);
+        ForgetPlantSums();
+        const SPlantSums fresh = GetPlantSums(*payer);
+        EXPECT_EQ(kept.nuclearPower, fresh.nuclearPower) << c.change;
+        EXPECT_EQ(kept.syntheticOil, fresh.syntheticOil) << c.change;
+        EXPECT_EQ(kept.syntheticRares, fresh.syntheticRares) << c.change;
+        EXPECT_FALSE(before.nuclearPower == fresh.nuclearPower && before.syntheticOil == fresh.syntheticOil &&
+                     before.syntheticRares == fresh.syntheticRares)
+            << c.change << ": the change left the sums as they were";
     }
 }
 
