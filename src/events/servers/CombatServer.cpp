@@ -11,6 +11,7 @@
 #include "events/VQEvent.h"
 #include "events/servers/ServerEvents.h"
 #include "events/servers/Servers.h"
+#include "military/ConvoyRoutes.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
 #include "rules/Global.h"
@@ -161,11 +162,12 @@ void CVQCombatServer::CheckUnitArrival(CVQUnit* unit, int provinceId) {
         }
         if (unit->m_bombardments.IsEmpty() && unit->IsBombingProvince(targetId)) unit->m_mission->RunLandMission(*unit);
     }
-    // Convoy raids at sea.
+    // Convoy raids at sea, in their turn as every raid: an arrival may be checked inside the hour's
+    // work, which the other machines run before the raid's losses reach them.
     if (unit->m_battles.IsEmpty() && unit->m_bombardments.IsEmpty() && unit->m_mission &&
         unit->m_mission->m_taskTarget == provinceId && !unit->IsMoving() && province->IsWater() &&
         (mission == kMissionConvoyAirRaid || mission == kMissionNavalPatrol))
-        unit->RaidConvoy();
+        RaidConvoyInItsTurn(unit->GetID());
 }
 
 void CVQCombatServer::Hold(SHeldArrival held) {
