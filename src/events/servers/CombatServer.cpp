@@ -11,6 +11,7 @@
 #include "events/VQEvent.h"
 #include "events/servers/ServerEvents.h"
 #include "events/servers/Servers.h"
+#include "events/net/Network.h"
 #include "military/ConvoyRoutes.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
@@ -475,7 +476,12 @@ void CVQCombatServer::RemoveInvalidCombats(CVQCountry* country) {
     for (auto* node = units.GetHeadNode(); node; node = node->next) {
         CVQUnit* unit = node->value;
         if (node->removed || !unit || unit->m_deleted || unit->IsInCombat() || unit->m_retreating) continue;
-        CheckUnitArrival(unit, unit->GetLocation());
+        // A country checks its units inside the hour's work too (every country does when one
+        // annexes itself at the start of its hour): a network host checks where the others hear.
+        if (IsNetworkHost())
+            HoldArrivalCheck(unit, unit->GetLocation());
+        else
+            CheckUnitArrival(unit, unit->GetLocation());
     }
     units.Unlock();
 }
