@@ -70,6 +70,7 @@
 #include <memory>
 #include <span>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -1263,6 +1264,50 @@ TEST_F(TwoMachineGameTest, ASpyMissionOrderReachesBothMachinesAlike) {
     };
     EXPECT_EQ(missions(host.save), 1u);
     EXPECT_EQ(missions(client.save), 1u);
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
+}
+
+// A week of espionage in earnest: six countries pay for intelligence and keep a hundred spies in
+// a neighbour each, each on another mission, so the host's daily espionage draws results of most
+// kinds (money, relations, dissent, belligerence, production, research, ministers, partisans,
+// counter-espionage, naval sightings) inside the day's step, every day. Both machines apply them at
+// the same point of the hour and save the same game.
+TEST_F(TwoMachineGameTest, AWeekOfSpyResultsGivesTheSameSaveOnBothMachines) {
+    struct SSpies {
+        const char* actor;
+        const char* target;
+        int mission;
+    };
+    const SSpies kSpies[] = {{"GER", "FRA", 4}, {"GER", "POL", 12}, {"FRA", "GER", 6},  {"FRA", "ITA", 7},
+                             {"ENG", "GER", 1}, {"ENG", "ITA", 16}, {"SOV", "POL", 13}, {"SOV", "GER", 2},
+                             {"ITA", "FRA", 8}, {"POL", "SOV", 14}, {"ITA", "ENG", 3}};
+    for (const char* actor : {"GER", "FRA", "ENG", "SOV", "ITA", "POL"}) {
+        std::string block = "\texpense_intelligence = 0.6\n";
+        for (const SSpies& spies : kSpies)
+            if (std::string(spies.actor) == actor)
+                block += std::string("\tSpyInfo = { country = ") + spies.target +
+                         " NumberOfSpies = 100 spy_priority = 10 spy_mission = " + std::to_string(spies.mission) +
+                         " spy_mission_target = 2 }\n";
+        const std::string tag = std::string("\ttag = ") + actor + "\n";
+        ASSERT_TRUE(m_harness->EditWorldFile(fs::path("scenarios") / "data" / "1936_countries.txt", tag, tag + block))
+            << "no country block of " << actor;
+    }
+    const STwoMachineRun host = Play(true, 7, {});
+    ASSERT_FALSE(host.save.empty());
+    std::set<int> kinds;
+    size_t results = 0;
+    for (int type : host.sentTypes)
+        if (type >= 480 && type <= 493 && type != 490) {
+            kinds.insert(type);
+            ++results;
+        }
+    std::string drawn;
+    for (int kind : kinds) drawn += std::to_string(kind) + " ";
+    // The week must have drawn results in earnest for the comparison to say anything.
+    ASSERT_GE(results, 10u) << drawn;
+    ASSERT_GE(kinds.size(), 3u) << drawn;
+    const STwoMachineRun client = Play(false, 0, host.batches);
+    ASSERT_FALSE(client.save.empty());
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }
 

@@ -12,6 +12,7 @@
 #include "country/politics/MinisterReplacement.h"
 #include "country/diplomacy/Treaty.h"
 #include "events/EventCatalogue.h"
+#include "events/net/Network.h"
 #include "events/servers/ServerEvents.h"
 #include "events/servers/Servers.h"
 #include "military/DivisionTemplate.h"
@@ -399,7 +400,13 @@ void CVQCountry::CheckUnits() {
             CVQEvent::ProcessBroadcastNow(std::move(remove));
             continue;
         }
-        if (idle && IsAuthoritative() && g_combatServer) g_combatServer->CheckUnitArrival(unit, unit->GetLocation());
+        if (!idle || !IsAuthoritative() || !g_combatServer) continue;
+        // Run inside the hour's work when a country annexed itself at the start of its hour: a
+        // network host checks where the other machines hear of a battle it starts.
+        if (IsNetworkHost())
+            g_combatServer->HoldArrivalCheck(unit, unit->GetLocation());
+        else
+            g_combatServer->CheckUnitArrival(unit, unit->GetLocation());
     }
 }
 

@@ -11,6 +11,8 @@
 #include "events/VQEvent.h"
 #include "events/servers/ServerEvents.h"
 #include "events/servers/Servers.h"
+#include "events/net/Network.h"
+#include "military/ConvoyRoutes.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
 #include "rules/Global.h"
@@ -163,11 +165,12 @@ void CVQCombatServer::CheckUnitArrival(CVQUnit* unit, int provinceId) {
         }
         if (unit->m_bombardments.IsEmpty() && unit->IsBombingProvince(targetId)) unit->m_mission->RunLandMission(*unit);
     }
-    // Convoy raids at sea.
+    // Convoy raids at sea, in their turn as every raid: an arrival may be checked inside the hour's
+    // work, which the other machines run before the raid's losses reach them.
     if (unit->m_battles.IsEmpty() && unit->m_bombardments.IsEmpty() && unit->m_mission &&
         unit->m_mission->m_taskTarget == provinceId && !unit->IsMoving() && province->IsWater() &&
         (mission == kMissionConvoyAirRaid || mission == kMissionNavalPatrol))
-        unit->RaidConvoy();
+        RaidConvoyInItsTurn(unit->GetID());
 }
 
 void CVQCombatServer::Hold(SHeldArrival held) {
@@ -475,7 +478,12 @@ void CVQCombatServer::RemoveInvalidCombats(CVQCountry* country) {
     for (auto* node = units.GetHeadNode(); node; node = node->next) {
         CVQUnit* unit = node->value;
         if (node->removed || !unit || unit->m_deleted || unit->IsInCombat() || unit->m_retreating) continue;
-        CheckUnitArrival(unit, unit->GetLocation());
+        // A country checks its units inside the hour's work too (every country does when one
+        // annexes itself at the start of its hour): a network host checks where the others hear.
+        if (IsNetworkHost())
+            HoldArrivalCheck(unit, unit->GetLocation());
+        else
+            CheckUnitArrival(unit, unit->GetLocation());
     }
     units.Unlock();
 }

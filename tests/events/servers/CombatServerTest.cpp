@@ -496,4 +496,31 @@ TEST_F(CombatServerTest, ClientDoesNotRunTheCombatServer) {
     EXPECT_EQ(g_combatServer->HandleEvent(ended.get()), kEventNotHandled);
 }
 
+// Germany checks its units inside the hour's work (a country that annexed itself at the start of
+// its hour has every country do so): its army standing with a French army in a French province
+// meets it there. The other machines hear of the battle after that work, which fights on with the
+// army out of battle: a network host starts it there too. Played alone, at once.
+TEST_F(CombatServerTest, ACountrysCheckOfItsUnitsStartsItsBattlesBehindTheHoursWorkOnAHost) {
+    SetWar(kGermany, kFrance);
+    for (EServerRole role : {EServerRole::kSinglePlayer, EServerRole::kHost}) {
+        SCOPED_TRACE(RoleName(role));
+        SetRole(role);
+        const bool host = role == EServerRole::kHost;
+        CProvince& province = (*m_map)[3];
+        UpdateAreasOnControllerChange(&province, &Country(kFrance), province.GetController());
+        province.AssignController(&Country(kFrance));
+        province.AssignOwner(&Country(kFrance));
+        CVQUnit* german = AddUnit(kUnitLand, kGermany, 3, 2);
+        CVQUnit* french = AddUnit(kUnitLand, kFrance, 3, 1);
+        Country(kGermany).CheckUnits();
+        EXPECT_EQ(german->IsInCombat(), !host) << "as checked";
+        RunQueued();
+        EXPECT_TRUE(german->IsInCombat());
+        EXPECT_TRUE(french->IsInCombat());
+        Country(kGermany).DeleteUnit(german);
+        Country(kFrance).DeleteUnit(french);
+        DestroyAllAreas();
+    }
+}
+
 }  // namespace

@@ -380,7 +380,8 @@ TEST_F(UnitHourTest, AConvoyRaidLeavesTheSameMarksOnEveryMachine) {
 }
 
 // A network host's raid waits for the end of the hour's work, where the other machines run the
-// losses and kills it sends; a single-player game raids at once.
+// losses and kills it sends; a single-player game raids at once. So does a raid a patrol's arrival
+// check starts.
 TEST_F(UnitHourTest, AHostsConvoyRaidWaitsForTheEndOfTheHoursWork) {
     AddFrenchConvoyAtWar();  // its two escorts drive the raider off: no fight
     CVQUnit* raider = AddUnit(kUnitNaval, kGermany, kSea, 1, 28);
@@ -388,16 +389,25 @@ TEST_F(UnitHourTest, AHostsConvoyRaidWaitsForTheEndOfTheHoursWork) {
         ship->m_surfaceDetection = 100.0f;
         ship->m_convoyAttack = 0.0f;
     }
+    raider->GetMission().m_type = kMissionNavalPatrol;
+    raider->GetMission().m_taskTarget = kSea;
     struct Case {
         const char* name;
         EServerRole role;
+        bool arrival;  // the raid of an arrival check
         bool held;
-    } const cases[] = {{"network host", EServerRole::kHost, true}, {"single player", EServerRole::kSinglePlayer, false}};
+    } const cases[] = {{"network host", EServerRole::kHost, false, true},
+                       {"single player", EServerRole::kSinglePlayer, false, false},
+                       {"arrival check, network host", EServerRole::kHost, true, true},
+                       {"arrival check, single player", EServerRole::kSinglePlayer, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetRole(c.role);
         const int before = raider->m_convoyRaids;
-        RaidConvoyInItsTurn(raider->GetID());
+        if (c.arrival)
+            g_combatServer->CheckUnitArrival(raider, kSea);
+        else
+            RaidConvoyInItsTurn(raider->GetID());
         EXPECT_EQ(raider->m_convoyRaids, before + (c.held ? 0 : 1));
         RunQueued();
         EXPECT_EQ(raider->m_convoyRaids, before + 1) << "raided once";
