@@ -345,6 +345,8 @@ SBorderMarch FindBorderMarch() {
             if (home->GetNeighbour(i).kind == kAdjacencyImpassable || !border || !border->IsLand()) continue;
             const int enemy = border->GetControllerId();
             if (enemy == germany || enemy == kNoCountry || border->GetOwnerId() != enemy || !emptyOfArmies(*border)) continue;
+            // A neighbour under a pact with Germany cannot be attacked.
+            if (!owner->CanDeclareWarOn(enemy, false)) continue;
             for (int j = 0; j < border->GetNeighbourCount(); ++j) {
                 const CProvince* target = GetProvince(border->GetNeighbourId(j));
                 if (!target || !target->IsLand() || target->GetControllerId() != enemy || !inland(*target, germany)) continue;

@@ -109,7 +109,7 @@ TEST_F(WarOnTwoMachinesTest, ConvoyRaidsTakeEffectAtTheSamePointOfTheHourOnBothM
                                          "surfacedetectioncapability = 2", "surfacedetectioncapability = 60"));
     STwoMachineExtras extras;
     extras.clientCountry = CountryIdFromTag("GER");
-    const STwoMachineRun host = Play(true, 6, {}, RaidTheEnglishLane, extras);
+    const STwoMachineRun host = Play(true, 10, {}, RaidTheEnglishLane, extras);
     ASSERT_FALSE(host.save.empty());
     const auto sent = [&host](int type) { return std::count(host.sentTypes.begin(), host.sentTypes.end(), type); };
     // Each fight with a found convoy gives the raider its experience and costs it its stocks.

@@ -100,12 +100,12 @@ TEST_F(OrdersWalkThroughTest, TheReorganisationWindowMovesADivisionIntoANewArmy)
     const std::string home = OrdersArmy(england, "ENG Home Army");
     EXPECT_NE(home.find("\n\t\tlocation = 399 "), std::string::npos) << home.substr(0, 300);
     EXPECT_EQ(OrdersCount(home, "\n\t\tdivision = {"), 1) << home;
-    EXPECT_EQ(OrdersCount(home, "\n\t\t\tname = \"2nd Division\" "), 1) << home;
+    EXPECT_EQ(OrdersCount(home, "\n\t\t\tname = \"2nd Home Division\" "), 1) << home;
     // The new army: the first unnamed army of the sample names, in London with the other division.
     const std::string added = OrdersArmy(england, "Eighth Army");
     EXPECT_NE(added.find("\n\t\tlocation = 399 "), std::string::npos) << added.substr(0, 300);
     EXPECT_EQ(OrdersCount(added, "\n\t\tdivision = {"), 1) << added;
-    EXPECT_EQ(OrdersCount(added, "\n\t\t\tname = \"1st Division\" "), 1) << added;
+    EXPECT_EQ(OrdersCount(added, "\n\t\t\tname = \"1st Home Division\" "), 1) << added;
 }
 
 // Merging: a drag box around London takes both armies (not the fleet in its port) and shows the

@@ -219,7 +219,8 @@ TEST_F(TutorialChaptersWalkThroughTest, ChapterSixFightsItsSeaBattleAndRebasesIt
         type {Return}
         wait part AirSelected
         wait window CMessageBoxGoto
-        click 87,149
+        # the box's OK by its key: its place follows the length of the box's text
+        type {Return}
         wait not window CMessageBoxGoto
         click 104,78
         wait window CAirListWindow
