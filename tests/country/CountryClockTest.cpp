@@ -7,6 +7,7 @@
 #include "events/net/NetEvent.h"
 #include "events/net/Network.h"
 #include "events/net/Peer2Peer.h"
+#include "NetworkHostStack.h"
 #include "rules/TechnologyApp.h"
 #include "rules/TechnologyProject.h"
 #include "scripted/Command.h"
@@ -220,14 +221,7 @@ TEST_F(CountryClockTest, AProjectsHandOverWaitsBehindTheHoursWorkOnAHostAsOnEver
         handOver->which = kCcEast;
         handOver->value = 2.0f;
         technology.effects->commands.push_back(std::move(handOver));
-        CPeer2Peer peer;
-        peer.m_networkGame = 1;
-        peer.m_host = 1;
-        CNetwork network;
-        if (c.host) {
-            g_peer = &peer;
-            g_network = &network;
-        }
+        const SNetworkHostStack host(c.host);
         g_scheduler.FlushOutgoing();
         // The hour's work still due: a battle's round, say.
         CVQEvent::PostLocalAt(std::make_unique<CVQGenericEvent>(_CVQEVT_REFRESHMAP_, g_everyoneID), GetCurrentDate());
@@ -242,9 +236,6 @@ TEST_F(CountryClockTest, AProjectsHandOverWaitsBehindTheHoursWorkOnAHostAsOnEver
         for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next)
             sent += node->value->GetType() == _CVQEVT_PROVCHANGECONTROL_;
         EXPECT_EQ(sent, 1);
-        g_network = nullptr;
-        g_peer = nullptr;
-        g_scheduler.RemoveAll();
     }
 }
 

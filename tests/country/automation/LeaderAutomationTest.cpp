@@ -10,6 +10,7 @@
 #include "events/net/NetEvent.h"
 #include "events/net/Network.h"
 #include "events/net/Peer2Peer.h"
+#include "NetworkHostStack.h"
 #include "events/servers/ServerEvents.h"
 #include "events/servers/Servers.h"
 #include "military/Unit.h"
@@ -232,12 +233,7 @@ TEST_F(LeaderAutomationTest, AHostsPromotionWaitsBehindTheHoursWorkAsOnEveryOthe
         CVQCountry& home = m_world.AddComputer(id++);
         CVQUnit& army = AddArmy(home, {0, 0});
         CVQLeader& leader = AddLeader(home, 0, 2, 3, {}, &army);
-        CNetwork network;
-        CPeer2Peer peer;
-        peer.m_networkGame = 1;
-        peer.m_host = 1;
-        g_network = &network;
-        g_peer = &peer;
+        const SNetworkHostStack host;
         g_scheduler.FlushOutgoing();
         // The hour's work still due: a round of a battle, say.
         CVQEvent::PostLocalAt(std::make_unique<CVQGenericEvent>(_CVQEVT_REFRESHMAP_, g_everyoneID), GetCurrentDate());
@@ -252,9 +248,6 @@ TEST_F(LeaderAutomationTest, AHostsPromotionWaitsBehindTheHoursWorkAsOnEveryOthe
         for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next)
             sent += node->value->GetType() == _CVQEVT_PROMOTE_LEADER_;
         EXPECT_EQ(sent, 1);
-        g_network = nullptr;
-        g_peer = nullptr;
-        g_scheduler.RemoveAll();
     }
 }
 
