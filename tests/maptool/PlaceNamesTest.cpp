@@ -1,11 +1,13 @@
 // The made-up names of the land provinces without a city and of the sea provinces: the same for
 // the same province on every run, never one already taken (even past what a tongue's lists give),
 // and plain words; a sea's name ends in a word for coastal or for open water as the sea lies.
+#include "NameTables.h"
 #include "PlaceNames.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -26,6 +28,8 @@ TEST(PlaceNamesTest, NamesAreTheProvincesOwnUniqueAndPlain) {
             ASSERT_FALSE(name.empty());
             EXPECT_TRUE(std::isupper(static_cast<unsigned char>(name[0]))) << name;
             for (const char ch : name) EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(ch)) || ch == ' ') << name;
+            for (size_t i = 2; i < name.size(); ++i)
+                EXPECT_FALSE(name[i] == name[i - 1] && name[i] == name[i - 2]) << name << ": one letter three times running";
             EXPECT_EQ(maptool::MakePlaceName(c.region, id, again), name) << "another run names province " << id;
         }
         EXPECT_EQ(taken.size(), static_cast<size_t>(c.provinces) + 2) << "a name was given twice";
@@ -62,6 +66,15 @@ TEST(PlaceNamesTest, SeaNamesAreTheProvincesOwnUniqueAndEndInTheirKindOfWater) {
         }
         EXPECT_EQ(taken.size(), static_cast<size_t>(c.provinces) + 2) << "a name was given twice";
         EXPECT_GT(waters.size(), 3u) << "the seas all take one word";
+    }
+}
+
+// The province in a sea region's middle shows the region's name in the sea window's neighbour
+// rows, which show no more than kLongestSeaName letters of it.
+TEST(PlaceNamesTest, EverySeaRegionsNameFitsTheSeaWindowsRows) {
+    for (int region = maptool::kFirstSeaRegion; region < static_cast<int>(std::size(maptool::kRegions)); ++region) {
+        const std::string shown = maptool::ShownSeaName(maptool::kRegions[region]);
+        EXPECT_LE(shown.size(), maptool::kLongestSeaName) << maptool::kRegions[region] << " shows as \"" << shown << "\"";
     }
 }
 

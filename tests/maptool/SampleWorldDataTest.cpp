@@ -394,7 +394,9 @@ TEST(SampleWorldDataTest, EveryTextKeyAndPictureTheDataNamesExists) {
 
 // Sea provinces carry names a player reads as places: each named sea (and each sea region) gives
 // its name to one province inside it, the White Sea's no longer falls to the Southwest Atlantic,
-// and no sea or lake is told from its neighbours by a letter or a number ("North Sea 1 c").
+// and no sea or lake is told from its neighbours by a letter or a number ("North Sea 1 c"). Every
+// name, land or water, shows whole in the sea window's neighbour rows (26 letters) and spells no
+// letter three times running.
 TEST(SampleWorldDataTest, SeaProvincesAreNamedAfterTheSeasTheyLieIn) {
     std::map<std::string, std::string> names;
     {
@@ -403,6 +405,12 @@ TEST(SampleWorldDataTest, SeaProvincesAreNamedAfterTheSeasTheyLieIn) {
             const std::vector<std::string> cells = SplitCells(line, ';');
             if (cells.size() > 1) names[cells[0]] = cells[1];
         }
+    }
+    constexpr size_t kSeaWindowRowLetters = 26;
+    for (const auto& [key, name] : names) {
+        EXPECT_LE(name.size(), kSeaWindowRowLetters) << key << ": " << name;
+        for (size_t i = 2; i < name.size(); ++i)
+            EXPECT_FALSE(name[i] == name[i - 1] && name[i] == name[i - 2]) << key << ": " << name;
     }
     struct SSea {
         const char* name;

@@ -404,7 +404,7 @@ private:
             if (p.kind == kSea && p.name.empty()) byRegion[p.region].push_back(p.id), seas.push_back(p.id);
         for (auto& [region, ids] : byRegion) {
             std::sort(ids.begin(), ids.end());
-            giveMiddle(region, ids);
+            giveMiddle(ShownSeaName(region), ids);
         }
         std::sort(seas.begin(), seas.end());
         for (int id : seas)

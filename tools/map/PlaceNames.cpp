@@ -162,7 +162,11 @@ std::string NameOf(const STongue* tongue, uint64_t draw) {
     std::string name;
     if (tongue) {
         name = tongue->firsts[draw % tongue->firsts.size()];
-        name += tongue->endings[(draw >> 16) % tongue->endings.size()];
+        std::string_view ending = tongue->endings[(draw >> 16) % tongue->endings.size()];
+        // "Mill" and "ley" make "Milley": no word spells one letter three times running.
+        const size_t n = name.size();
+        if (n >= 2 && !ending.empty() && name[n - 1] == name[n - 2] && name[n - 1] == ending[0]) ending.remove_prefix(1);
+        name += ending;
     } else {
         const int syllables = 2 + static_cast<int>((draw >> 40) % 2);
         for (int i = 0; i < syllables; ++i) name += kSyllables[(draw >> (8 * i)) % std::size(kSyllables)];
@@ -186,7 +190,26 @@ std::string UniqueName(const STongue* tongue, int id, std::string_view water, st
     }
 }
 
+// Region names that a province cannot show as they are.
+struct SShownSeaName {
+    std::string_view region;
+    std::string_view shown;
+};
+constexpr SShownSeaName kShownSeaNames[] = {
+    {"North Atlatic", "North Atlantic"},
+    {"Carribean", "Caribbean Sea"},
+    {"Sargassos", "Sargasso Sea"},
+    {"West Coast of North America", "North American West Coast"},
+    {"West Coast of South America", "South American West Coast"},
+};
+
 }  // namespace
+
+std::string ShownSeaName(const std::string& region) {
+    for (const SShownSeaName& row : kShownSeaNames)
+        if (row.region == region) return std::string(row.shown);
+    return region;
+}
 
 std::string MakePlaceName(const std::string& region, int id, std::set<std::string>& taken) {
     return UniqueName(TongueOf(kRegionTongues, region), id, {}, taken);

@@ -17,4 +17,10 @@ std::string MakePlaceName(const std::string& region, int id, std::set<std::strin
 // that of the deep sea (a deep, a rise).
 std::string MakeSeaName(const std::string& region, int id, bool coastal, std::set<std::string>& taken);
 
+// The name a sea region gives the province in its middle: the region's own name, written out
+// where the region's name is misspelt and shortened where it would not fit the sea window's
+// neighbour rows (kLongestSeaName letters).
+constexpr size_t kLongestSeaName = 26;
+std::string ShownSeaName(const std::string& region);
+
 }  // namespace maptool
