@@ -7,6 +7,9 @@
 #include "engine/draw/Image.h"
 
 #include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -99,6 +102,42 @@ TEST_F(TechRowsTest, PicturesAreLookedForUnderTheModFolderThenInTheBaseData) {
         EXPECT_NE(Source(picture).find(c.application), std::string::npos) << c.name << ": " << Source(picture);
         const auto teamPicture = LoadTeamPicture(team);
         EXPECT_NE(Source(*teamPicture).find(c.teamSource), std::string::npos) << c.name << ": " << Source(*teamPicture);
+    }
+}
+
+// Every application of the sample world's tree shows a picture of its own: the one named by its
+// id loads (not the "?" stand-in), at the size the panels give it, and no two are alike.
+TEST_F(TechRowsTest, EveryTechnologyOfTheSampleWorldShowsAPictureOfItsOwn) {
+    for (const char* folder : {"db/tech", "gfx/interface/tech", "gfx/palette"})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(std::filesystem::path(VQ_DATA_DIR) / folder)) {
+            const auto target = m_folder.GetRoot() / std::filesystem::relative(entry.path(), VQ_DATA_DIR);
+            if (entry.is_directory()) {
+                std::filesystem::create_directories(target);
+            } else if (!std::filesystem::exists(target) || !std::filesystem::equivalent(entry.path(), target)) {
+                // (the work folder may reach the sample world's pictures through a link already)
+                std::filesystem::create_directories(target.parent_path());
+                std::filesystem::copy_file(entry.path(), target, std::filesystem::copy_options::overwrite_existing);
+            }
+        }
+    InvalidateDataPathCache();
+    LoadTechnologies();
+    std::map<std::vector<uint32_t>, int> pictures;  // pixels -> the first application showing them
+    for (const auto& technology : g_technologies) {
+        ASSERT_FALSE(technology->applications.empty()) << "area " << technology->area;
+        for (const auto& application : technology->applications) {
+            const int id = application->GetID().id;
+            CTechPicture picture(*application);
+            EXPECT_EQ(picture.GetSource(), "gfx\\interface\\tech\\" + std::to_string(id) + ".bmp");
+            CImage* image = picture.GetImage();
+            ASSERT_NE(image, nullptr) << id;
+            ASSERT_EQ(image->GetWidth(), 112) << id;
+            ASSERT_EQ(image->GetHeight(), 80) << id;
+            std::vector<uint32_t> pixels;
+            for (int y = 0; y < image->GetHeight(); ++y)
+                for (int x = 0; x < image->GetWidth(); ++x) pixels.push_back(image->GetPixel(x, y));
+            const auto [first, isNew] = pictures.emplace(std::move(pixels), id);
+            EXPECT_TRUE(isNew) << id << " shows the picture of " << first->second;
+        }
     }
 }
 
