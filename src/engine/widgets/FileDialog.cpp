@@ -4,6 +4,7 @@
 #include "core/Text.h"
 #include "core/Utilities.h"
 #include "engine/draw/Font.h"
+#include "engine/Input.h"
 #include "engine/draw/Video.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/EditBox.h"
@@ -46,6 +47,9 @@ CFileDialog::CFileDialog(const char* title, CSprite* background, const char* ini
     m_okButton->SetPosition(origin.x + 240 - m_okButton->GetFrameWidth() / 2, origin.y + 380);
     m_cancelButton->SetPosition(origin.x + 114 - m_cancelButton->GetFrameWidth() / 2, origin.y + 380);
     m_nameBox->SetRectangle(origin.x + 42, origin.y + 335, kListWidth);
+    // The caret after the suggested name, not on its first letter: typing goes on from the name's
+    // end and Enter takes the name as it stands.
+    m_nameBox->OnKey(kKeyEnd);
     m_folder = kRootFolder;
     Refresh();
 }

@@ -164,6 +164,19 @@ TEST_F(FileDialogTest, EnterInTheNameBoxConfirms) {
     EXPECT_TRUE(dialog->IsAccepted());
 }
 
+// The suggested name's caret stands after it, clear of its letters: typing goes on from its end
+// and Enter saves under it.
+TEST_F(FileDialogTest, TheSuggestedNameTakesTypingAtItsEndAndEnterSavesUnderIt) {
+    auto dialog = MakeDialog("England_1936_January_1");
+    EXPECT_EQ(dialog->GetNameBox()->GetCaret(), 22);
+    TypeName(*dialog, "b");
+    EXPECT_EQ(dialog->GetNameBox()->GetText(), "England_1936_January_1b");
+    SendKey(*dialog, 13);
+    EXPECT_TRUE(dialog->IsDone());
+    EXPECT_TRUE(dialog->IsAccepted());
+    EXPECT_EQ(dialog->GetFilePath(), "scenarios\\save games\\England_1936_January_1b");
+}
+
 TEST_F(FileDialogTest, CancelEndsWithoutAccepting) {
     auto dialog = MakeDialog("something");
     const CPoint cancel = dialog->GetCancelButton()->GetPosition();
