@@ -185,8 +185,9 @@ void CVQPlayer::BuildRollOverTexts(int x, int y) {
         SetRollOver(Text("NUKES"), NuclearText());
         return;
     }
-    // 6. The options menu takes the pointer too.
-    if (g_optMain) return;
+    // 6. The options menu takes the pointer too, and so does the right-click menu, which is open
+    // only while the pointer rests on it: the map under it has nothing to say over its rows.
+    if (g_optMain || m_mapMenu) return;
     // The folded pop-up strips lie over everything but the menu, as they take input first.
     if (const char* strip = m_popups->GetRollOverTextAt(x, y)) {
         SetRollOver(strip, "");

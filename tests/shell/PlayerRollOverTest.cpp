@@ -203,6 +203,19 @@ TEST_F(PlayerRollOverTest, OpenOptionsMenuLeavesBothTextsEmpty) {
     EXPECT_TRUE(Delayed().empty());
 }
 
+// The right-click menu is open only while the pointer rests on it: the map under it says nothing,
+// so that no roll-over box covers the menu's rows.
+TEST_F(PlayerRollOverTest, OpenMapMenuLeavesBothTextsEmpty) {
+    m_player->ShowRightClickMenu(kOnMap.x, kOnMap.y);
+    ASSERT_TRUE(m_player->HasMapMenu());
+    RollOver(kOnMap);
+    EXPECT_TRUE(Immediate().empty()) << Immediate();
+    EXPECT_TRUE(Delayed().empty()) << Delayed();
+    m_player->CloseMapMenu();
+    RollOver(kOnMap);
+    EXPECT_FALSE(Immediate().empty());
+}
+
 TEST_F(PlayerRollOverTest, DisabledButtonExplainsItsRuleOnlyWhenTheRuleIsOff) {
     CVQInterfaceBaseBtn& production = Button(3);
     const std::string own = FormatText(production.GetUpperText().c_str(), production.GetHotKey());
