@@ -28,7 +28,7 @@ TEST_F(ScreenBoxesWalkThroughTest, TheProgramClosesCleanlyWithTheMessagePageOpen
     ASSERT_EQ(screens.size(), 1u);
     // The page's buttons, each centred on its fifth of the 350-pixel dialog from x 337: DEFAULT
     // (on x 477) and ALLPAUSE (on x 547) stand apart, the dialog's face between them.
-    constexpr uint32_t kDialogFace = 0x464E58u;
+    constexpr uint32_t kDialogFace = 0x080705u;  // the options menu's near-black face (8, 7, 5)
     EXPECT_GE(screens[0].Count(504, 582, 518, 596, kDialogFace), 2 * 14) << "the buttons run into each other";
 }
 

@@ -126,7 +126,7 @@ constexpr const char* kWalkFirstSlotGetsATeam = R"(
 )";
 
 // The grounds of the sample world's pictures against the colours the game writes on them: the
-// window frame's face under the boxes' pale blue and white lists, the mission rows' hovered and
+// window frame's face under the boxes' pale blue and white lists and the lag window's red marks, the mission rows' hovered and
 // closed looks under their black names, the end pages' faces under the white title, the report's
 // page under its rows' country codes, and each terrain's picture under the province's black name
 // and, halved by the console laid over it, under the console's green.
@@ -139,10 +139,11 @@ TEST(ScreensReadPicturesTest, TextColoursStandOutFromThePicturesTheyAreWrittenOn
         uint32_t text;
     };
     constexpr uint32_t kBlack = 0x000000u, kWhite = 0xFFFFFFu, kPaleBlue = 0xD0E8F8u, kConsoleGreen = 0x00E000u;
-    constexpr uint32_t kAlliedGreen = 0x006400u, kOwnBrown = 0x804000u;
+    constexpr uint32_t kAlliedGreen = 0x006400u, kOwnBrown = 0x804000u, kLagRed = 0xFF0000u;
     std::vector<SCase> cases = {
         {"win_c.bmp", 8, 8, false, kPaleBlue},
         {"win_c.bmp", 8, 8, false, kWhite},
+        {"win_c.bmp", 8, 8, false, kLagRed},
         {"button_intelligence.bmp", 2 * 148 + 74, 10, false, kBlack},
         {"button_intelligence.bmp", 3 * 148 + 74, 10, false, kBlack},
         {"frontend/endgame_axis.bmp", 512, 676, false, kWhite},
@@ -547,6 +548,33 @@ TEST_F(ScreensReadWalkThroughTest, TheProjectDetailReadsOnItsGround) {
     )");
 }
 
+// The technology window's overview, opened by its button: its gold headings, white labels and
+// light blue values read on one dark field, from the heading down to its last rows, and fit
+// their boxes. Let pass: the red "---" of what is not yet allowed ((224, 0, 0) reaches 4.17 on
+// black, no more) and one label whose letters reach down into the next row's ("Runway
+// cratering" over "Installation strike", rows 12 pixels apart in a 14-pixel face).
+TEST_F(ScreensReadWalkThroughTest, TheTechnologyOverviewReadsOnItsGround) {
+    Walk(std::string(walk_fixture::kWalkStartGame) + R"(
+        contrast except "
+        type t
+        wait window CTechnologyWindow
+        click 884,120
+        wait changed 348,166,900,700 2000
+        move 600,20
+        shot
+        contrast except 007---"
+        texts except "Installation strike" at 366,364 over
+    )");
+    const std::vector<SScreensReadScreen> screens = TakeScreens(1);
+    ASSERT_EQ(screens.size(), 1u);
+    // Left of the first column, from its heading down past its last row, one ground: no edge of
+    // another plate crosses the rows.
+    constexpr int kLeft = 352, kRight = 362, kTop = 170, kBottom = 756;
+    const uint32_t ground = screens[0].At(kLeft, kTop);
+    EXPECT_EQ(screens[0].Count(kLeft, kTop, kRight, kBottom, ground), (kRight - kLeft) * (kBottom - kTop))
+        << std::hex << ground;
+}
+
 // The options menu's settings with a row chosen: its grey values not chosen read on their ground,
 // and every value shown beside its row fits the dialog (the game's speeds, the autosave periods,
 // the notices' durations). The clock on the top bar, grey while the menu holds the game, is let
@@ -567,6 +595,56 @@ TEST_F(ScreensReadWalkThroughTest, TheSettingsDialogsValuesReadOnTheirGround) {
         contrast except "0:00 Jan 1, 1936"
         texts
     )");
+}
+
+// The options menu's picture lies under its buttons, the save dialog's file list and the settings
+// dialog's slider: each shows the menu's ground between them, not a block of another colour. The
+// suggested name of the save dialog shows whole, and its texts read on the ground.
+TEST_F(ScreensReadWalkThroughTest, TheOptionsMenusGroundIsOneUnderEveryDialogItCarries) {
+    Walk(std::string(walk_fixture::kWalkStartGame) + "\ncontrast except \"\n" + R"(
+        type {F10}
+        wait window COptMain
+        move 600,20
+        shot
+        click 512,285
+        wait changed 400,230,640,600 2000
+        move 600,20
+        contrast except "0:00 Jan 1, 1936"
+        texts
+        shot
+        click 450,552
+        wait changed 400,230,640,600 2000
+        click 512,331
+        wait changed 400,230,640,600 2000
+        # the sound volume's row, whose slider shows below the list
+        click 450,317
+        wait changed 400,330,640,500 200
+        move 600,20
+        contrast except "0:00 Jan 1, 1936"
+        texts
+        shot
+    )");
+    const std::vector<SScreensReadScreen> screens = TakeScreens(3);
+    ASSERT_EQ(screens.size(), 3u);
+    // The menu's picture stands at (336, 160). Each rectangle is empty of widgets on its screen:
+    // between the quit and back buttons, inside the file list below its rows, and between the
+    // settings' list and the chosen slider. Each shows the ground of the menu's (or the file
+    // list's darkened) ground left of it.
+    struct SEmpty {
+        const char* screen;
+        int left, top, right, bottom;
+        int groundX, groundY;
+    } const kEmpty[] = {
+        {"the menu", 460, 442, 592, 500, 350, 300},
+        {"the save dialog", 460, 400, 592, 480, 600, 300},
+        {"the settings with a slider", 460, 358, 592, 450, 350, 300},
+    };
+    for (size_t k = 0; k < std::size(kEmpty); ++k) {
+        const SEmpty& e = kEmpty[k];
+        const uint32_t ground = screens[k].At(e.groundX, e.groundY);
+        EXPECT_EQ(screens[k].Count(e.left, e.top, e.right, e.bottom, ground), (e.right - e.left) * (e.bottom - e.top))
+            << e.screen << ": the ground " << std::hex << ground;
+    }
 }
 
 // The politics window shows each of England's ten ministers by a portrait on the country's red

@@ -47,7 +47,7 @@ constexpr const char* kChapterEnd = R"(
 )";
 
 // The face of a lesson box, which stands at (300, 200).
-constexpr uint32_t kChapterBoxFace = 0x343027u;  // the window frame's dark face (52, 48, 39)
+constexpr uint32_t kChapterBoxFace = 0x080705u;  // the window frame's near-black face (8, 7, 5)
 
 using SChapterScreen = walk_fixture::SWalkScreen;
 

@@ -131,7 +131,7 @@ TEST_F(TutorialWalkThroughTest, TheSampleLessonRunsToItsEndOnClicksAndKeys) {
     EXPECT_GT(joining.Count(520, 305, 660, 325, kSureChance), 0);
     // With the army aboard, the scroll step's box and then the last part's box stand at
     // (300, 200): the same face, other words.
-    constexpr uint32_t kBoxFace = 0x343027u;  // the window frame's dark face (52, 48, 39)
+    constexpr uint32_t kBoxFace = 0x080705u;  // the window frame's near-black face (8, 7, 5)
     EXPECT_GT(scrolling.Count(300, 200, 620, 410, kBoxFace), 30000);
     EXPECT_GT(last.Count(300, 200, 620, 410, kBoxFace), 30000);
     EXPECT_GT(last.Changed(scrolling, 310, 235, 610, 350), 500);

@@ -383,7 +383,7 @@ TEST_F(WalkThroughTest, TheOptionsMenuSavesChangesSettingsAndQuits) {
     EXPECT_GT(settings.Count(464, 363, 480, 379, kRadioFace), 100);
     // The question box's face over the map, its text in white; then the end page's ground and
     // its white line.
-    constexpr uint32_t kBoxFace = 0x343027u;  // the window frame's dark face (52, 48, 39)
+    constexpr uint32_t kBoxFace = 0x080705u;  // the window frame's near-black face (8, 7, 5)
     constexpr uint32_t kWhite = 0xFFFFFFu;
     EXPECT_GT(question.Count(320, 140, 620, 200, kBoxFace), 10000);
     EXPECT_GT(question.Count(320, 140, 620, 200, kWhite), 1000);

@@ -220,8 +220,8 @@ protected:
     // The sample world's colours (tools/gfx/widgets.txt): the options background's panel face,
     // the front-end buttons' face, the window ground (its frame tiles' nearest colour in the
 // dialogue palette) and the generic buttons' bevel face.
-    static constexpr uint32_t kPanelFace = RgbOf(70, 78, 88), kFrontFace = RgbOf(184, 154, 116),
-                              kWindowGround = RgbOf(52, 48, 39), kButtonFace = RgbOf(150, 138, 108);
+    static constexpr uint32_t kPanelFace = RgbOf(8, 7, 5), kFrontFace = RgbOf(184, 154, 116),
+                              kWindowGround = RgbOf(8, 7, 5), kButtonFace = RgbOf(150, 138, 108);
 
     CSettings m_settings;
     std::unique_ptr<CVQGame> m_game;
