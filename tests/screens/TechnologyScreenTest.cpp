@@ -72,7 +72,7 @@ TEST_F(TechnologyScreenTest, StartingResearchFromTheTreeEndsInTheExpectedScreen)
     // a generic button in its normal frame and the gold of the selection frame.
     constexpr uint32_t kGround = RgbOf(196, 186, 160), kButtonFace = RgbOf(150, 138, 108),
                        kGold = RgbOf(255, 189, 0);
-    EXPECT_EQ(at(48 + 300, 96 + 640), kGround);
+    EXPECT_EQ(at(48 + 290, 96 + 640), kGround);  // between the teams' column and the dark field
     // The area button up again after its click.
     EXPECT_EQ(at(344 + 3, 112 + 12), kButtonFace);
     // The selected row's frame over its picture.
