@@ -5,6 +5,7 @@
 #include "events/net/NetEvent.h"
 #include "events/net/Network.h"
 #include "events/net/Peer2Peer.h"
+#include "NetworkStack.h"
 
 namespace {
 
@@ -220,14 +221,9 @@ TEST_F(AirBasePlansTest, AWishedAssaultIsPlannedFlownAndDropped) {
 // asked too would send the host a second request for the same drop.
 TEST_F(AirBasePlansTest, OnlyTheHostAsksForTheDropAtTheTarget) {
     constexpr int kTarget = 5;
-    CNetwork network;
-    CPeer2Peer peer;
-    g_network = &network;
-    g_peer = &peer;
-    peer.m_networkGame = 1;
-    peer.m_playerCount = 2;
+    SNetworkStack stack(ENetworkSeat::kHost, 2);
     for (const bool host : {true, false}) {
-        peer.m_host = host ? 1 : 0;
+        stack.peer.m_host = host ? 1 : 0;
         CVQUnit& lift = AddAir(kFirst, kFirstBase, {{12, 0.0f, 0.0f, 1000.0f, 2.0f}});
         CVQUnit& paratroopers = AddUnit(kUnitLand, kFirst, kFirstBase, 6);
         paratroopers.SetLocation(0);
@@ -255,8 +251,6 @@ TEST_F(AirBasePlansTest, OnlyTheHostAsksForTheDropAtTheTarget) {
             paratroopers.m_carrier = nullptr;
         }
     }
-    g_network = nullptr;
-    g_peer = nullptr;
 }
 
 TEST_F(AirBasePlansTest, AssaultWithoutAMissionTargetEndsAtOnce) {

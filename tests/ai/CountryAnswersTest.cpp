@@ -5,6 +5,7 @@
 #include "country/diplomacy/Diplomacy.h"
 #include "events/net/Network.h"
 #include "events/net/Peer2Peer.h"
+#include "NetworkStack.h"
 #include "events/servers/ServerEvents.h"
 #include "rules/Technology.h"
 #include "rules/TechnologyApp.h"
@@ -316,18 +317,13 @@ TEST_F(AlienBasesTest, ADaysEffectsDoNotHideWhatALaterAreaOffersThatDay) {
 
 TEST_F(AlienBasesTest, OnANetworkClientTheAliensKeepStepButNeitherSpawnNorThinkNorGoToWar) {
     AddTech(5001);
-    CNetwork network;
-    CPeer2Peer peer;
-    g_network = &network;
-    g_peer = &peer;
-    peer.m_networkGame = 1;
-    peer.m_playerCount = 2;
+    SNetworkStack stack(ENetworkSeat::kHost, 2);
     struct Case {
         const char* name;
         bool host;
     };
     for (const Case& c : {Case{"client", false}, Case{"host", true}}) {
-        peer.m_host = c.host ? 1 : 0;
+        stack.peer.m_host = c.host ? 1 : 0;
         m_recorder.sent.clear();
         const int before = m_aliens.GetUnitList().GetCount();
         m_aliens.StartAI();
@@ -347,8 +343,6 @@ TEST_F(AlienBasesTest, OnANetworkClientTheAliensKeepStepButNeitherSpawnNorThinkN
         EXPECT_TRUE(Slot(4, kBuildingTypeAirBase).IsAirBase()) << c.name;
         EXPECT_TRUE(m_aliens.techapps.Contains(CVQID(kIdTypeTechnology, 5001))) << c.name;
     }
-    g_network = nullptr;
-    g_peer = nullptr;
 }
 
 TEST_F(CountryAnswersTest, OnlyALandAreaOfAComputerCountryWithAKingSeesItsSeaNeighbour) {

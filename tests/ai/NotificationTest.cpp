@@ -6,6 +6,7 @@
 #include "ai/AISubscriber.h"
 #include "events/net/Network.h"
 #include "events/net/Peer2Peer.h"
+#include "NetworkStack.h"
 #include "events/servers/ServerEvents.h"
 
 namespace {
@@ -100,14 +101,9 @@ TEST_F(NotificationTest, NothingIsDeliveredOnANetworkClient) {
     for (int type = 0; type < kAINotificationCount; ++type) agent.Subscribe(type);
     CVQUnit& army = AddUnit(kUnitLand, kFirst, 1, 0);
     agent.TakeUnit(&army);
-    CNetwork network;
-    CPeer2Peer peer;
-    g_network = &network;
-    g_peer = &peer;
-    peer.m_networkGame = 1;
-    peer.m_playerCount = 2;
+    SNetworkStack stack(ENetworkSeat::kHost, 2);
     for (int host = 1; host >= 0; --host) {
-        peer.m_host = static_cast<uint8_t>(host);
+        stack.peer.m_host = static_cast<uint8_t>(host);
         Log().clear();
         NotifyUnitEntered(&army);
         NotifyAISubscribers2(AIN_PEACE, &CAIAgent::OnPeace, &AI(kFirst), &AI(kSecond));
@@ -118,8 +114,6 @@ TEST_F(NotificationTest, NothingIsDeliveredOnANetworkClient) {
         NotifyArmyCompleted(&army);
         EXPECT_EQ(Log().size(), host ? 10u : 0u) << (host ? "host" : "client");
     }
-    g_network = nullptr;
-    g_peer = nullptr;
 }
 
 TEST_F(NotificationTest, AlliancesReachOnAllianceChangedAndBattleResultsOnlyTheirList) {

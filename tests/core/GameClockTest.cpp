@@ -1,5 +1,6 @@
 #include "core/GameClock.h"
 
+#include "NetworkStack.h"
 #include "WorkFolder.h"
 #include "core/Diagnostics.h"
 #include "events/EventBytes.h"
@@ -169,16 +170,12 @@ TEST_F(GameClockTest, DueDatedEventHoldsTheFractionAndItsTicksAreLost) {
 }
 
 TEST_F(GameClockTest, ClientNeverPostsTheDateStep) {
-    CNetwork network;
-    CPeer2Peer peer;
-    peer.m_networkGame = 1;
-    g_network = &network;
-    g_peer = &peer;
+    SNetworkStack stack(ENetworkSeat::kClient);
     Run(7);
     Frame(40);
     EXPECT_TRUE(TakeDateSteps().empty());
     EXPECT_EQ(g_animationTicks, std::vector<int>{40});  // animations go on everywhere
-    peer.m_host = 1;
+    stack.peer.m_host = 1;
     Frame(2);
     EXPECT_EQ(TakeDateSteps(), std::vector<int>{1});
 }

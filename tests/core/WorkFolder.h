@@ -2,6 +2,7 @@
 // so that logs and tables are written there and never into data/.
 #pragma once
 
+#include "ProcessFolders.h"
 #include "core/Diagnostics.h"
 #include "core/ModFolder.h"
 #include "platform/DataPath.h"
@@ -19,8 +20,7 @@ public:
     CWorkFolder() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::random_device random;
-        m_root = std::filesystem::temp_directory_path() /
-                 ("vq_" + std::string(info ? info->name() : "test") + "_" + std::to_string(random()));
+        m_root = ProcessFolder("vq_" + std::string(info ? info->name() : "test") + "_" + std::to_string(random()) + "_");
         std::filesystem::remove_all(m_root);
         std::filesystem::create_directories(m_root);
         // A log an earlier test opened elsewhere would keep taking this test's lines.

@@ -7,7 +7,7 @@
 #include "events/net/NetEvent.h"
 #include "events/net/Network.h"
 #include "events/net/Peer2Peer.h"
-#include "NetworkHostStack.h"
+#include "NetworkStack.h"
 #include "rules/TechnologyApp.h"
 #include "rules/TechnologyProject.h"
 #include "scripted/Command.h"
@@ -221,7 +221,7 @@ TEST_F(CountryClockTest, AProjectsHandOverWaitsBehindTheHoursWorkOnAHostAsOnEver
         handOver->which = kCcEast;
         handOver->value = 2.0f;
         technology.effects->commands.push_back(std::move(handOver));
-        const SNetworkHostStack host(c.host);
+        const SNetworkStack host(c.host ? ENetworkSeat::kHost : ENetworkSeat::kAlone);
         g_scheduler.FlushOutgoing();
         // The hour's work still due: a battle's round, say.
         CVQEvent::PostLocalAt(std::make_unique<CVQGenericEvent>(_CVQEVT_REFRESHMAP_, g_everyoneID), GetCurrentDate());

@@ -1,6 +1,7 @@
 // The country's day, hour, tick and research steps on a line of four provinces: the division
 // pool's placement, the items' estimates, the capital choice and the completion of research.
 #include "CountryTestSupport.h"
+#include "NetworkStack.h"
 
 #include "core/GameClock.h"
 #include "country/economy/Development.h"
@@ -140,13 +141,7 @@ TEST_F(CountryDayTest, PoolDivisionsWaitInTheQueueAndTwoOfOneNameJoinOneArmy) {
 // A division that served under another country's control hands its unit to that control, and
 // every machine hears of it: the host decides the pool.
 TEST_F(CountryDayTest, APoolDivisionUnderForeignControlPassesItToItsUnitOnEveryMachine) {
-    CNetwork network;
-    CPeer2Peer peer;
-    peer.m_networkGame = 1;
-    peer.m_host = 1;
-    peer.m_playerCount = 2;
-    g_network = &network;
-    g_peer = &peer;
+    const SNetworkStack host(ENetworkSeat::kHost, 2);
     CDivision& division = PoolDivision(2, 2, "Lent Army");
     division.m_country = kDayOther;
     g_scheduler.RemoveAll();
@@ -156,8 +151,6 @@ TEST_F(CountryDayTest, APoolDivisionUnderForeignControlPassesItToItsUnitOnEveryM
     for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next)
         sent.push_back(node->value->GetType());
     g_scheduler.RemoveAll();
-    g_network = nullptr;
-    g_peer = nullptr;
     ASSERT_NE(division.m_unit, nullptr);
     EXPECT_EQ(division.m_unit->m_controller, kDayOther);
     const auto control = std::find(sent.begin(), sent.end(), _CVQEVT_SET_ORIGINAL_OWNER_);
@@ -169,11 +162,6 @@ TEST_F(CountryDayTest, APoolDivisionUnderForeignControlPassesItToItsUnitOnEveryM
 // A client never deploys the pool (the host does, and sends it), but a division with no place left
 // is dropped on every machine at its day, as on the host.
 TEST_F(CountryDayTest, AClientsDayDropsThePoolDivisionWithNoPlaceLeft) {
-    CNetwork network;
-    CPeer2Peer peer;
-    peer.m_networkGame = 1;
-    peer.m_host = 0;
-    peer.m_playerCount = 2;
     struct Case {
         const char* what;
         int target;
@@ -187,14 +175,11 @@ TEST_F(CountryDayTest, AClientsDayDropsThePoolDivisionWithNoPlaceLeft) {
             for (int id : {1, 2, 3}) m_world.Province(id).AssignController(other);
         }
         const CVQID id = PoolDivision(c.target, c.target, "Home Army").GetID();
-        g_network = &network;
-        g_peer = &peer;
+        const SNetworkStack client(ENetworkSeat::kClient, 2);
         g_scheduler.RemoveAll();
         CVQRecordEvent day(_CVQEVT_TIMER_DAY_, home->GetID());
         home->HandleEvent(&day);
         g_scheduler.RemoveAll();
-        g_network = nullptr;
-        g_peer = nullptr;
         const bool pooled = std::any_of(home->GetDivisions().begin(), home->GetDivisions().end(),
                                         [&](const auto& held) { return held->GetID() == id; });
         EXPECT_EQ(pooled, !c.noPlace);

@@ -1,4 +1,5 @@
 #include "CountryTestSupport.h"
+#include "NetworkStack.h"
 
 #include "core/ModFolder.h"
 #include "country/CountryKinds.h"
@@ -74,14 +75,8 @@ TEST_F(FactoryTest, KindByControllerAndNetworkRole) {
     m_folder.Write("lesson.csv", "command;flag;value;spare\nAlwaysSuccess;0;0;0\nPassiveAI;0;0;0\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CNetwork network;
-        CPeer2Peer peer;
-        if (c.peer != 0) {
-            peer.m_networkGame = 1;
-            peer.m_host = c.peer == 1 ? 1 : 0;
-            g_network = &network;
-            g_peer = &peer;
-        }
+        const SNetworkStack stack(c.peer == 0 ? ENetworkSeat::kAlone
+                                              : c.peer == 1 ? ENetworkSeat::kHost : ENetworkSeat::kClient);
         CVQScenarioInformation header;
         header.m_tutorial = c.tutorial ? 3 : 0;
         // The tutorial reads the script its header names.
@@ -99,8 +94,6 @@ TEST_F(FactoryTest, KindByControllerAndNetworkRole) {
             EXPECT_EQ(static_cast<CVQTutorial*>(country)->GetScript().size(), 2u);
         }
         m_objects.DeleteAll();
-        g_network = nullptr;
-        g_peer = nullptr;
         g_scenarioInformation = nullptr;
     }
 }

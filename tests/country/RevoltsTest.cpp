@@ -1,6 +1,7 @@
 // Revolt rolls, rebel armies and the release of absorbed countries from the rebels' hands, with
 // the shared generator seeded and the events that go out captured.
 #include "CountryTestSupport.h"
+#include "NetworkStack.h"
 
 #include "core/GameClock.h"
 #include "core/Random.h"
@@ -317,21 +318,11 @@ TEST_F(RevoltsTest, TheReleaseSendsItsEventsAtTheirOffsets) {
 // work; a network host, deciding inside that work, makes it there too, with its rebels changing
 // sides after it. Not made when the hour took the province back from the rebels meanwhile.
 TEST_F(RevoltsTest, AHostsReleaseWaitsBehindTheHoursWorkAsOnEveryOtherMachine) {
-    CNetwork network;
-    CPeer2Peer peer;
-    peer.m_networkGame = 1;
-    peer.m_host = 1;
-    g_network = &network;
-    g_peer = &peer;
+    const SNetworkStack host;
     CreateSessionServers();
-    // Undone however the test ends: a failed assertion must not leave later tests the stack's peer.
+    // Deleted however the test ends, before the stack goes.
     struct SUndo {
-        ~SUndo() {
-            DeleteSessionServers();
-            g_network = nullptr;
-            g_peer = nullptr;
-            g_scheduler.RemoveAll();
-        }
+        ~SUndo() { DeleteSessionServers(); }
     } undo;
     CVQUnit* rebels = g_countries[kRebelCountry]->CreateLandUnit(2, CVQID(4712, 900), GetCurrentDate(), CVQID(), CVQID(), "rebels");
     ASSERT_NE(rebels, nullptr);

@@ -3,6 +3,7 @@
 #include "frontend/FrontendOptions.h"
 
 #include "FrontEndPanelFixture.h"
+#include "NetworkStack.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/RadioButton.h"
 #include "events/net/Network.h"
@@ -166,11 +167,7 @@ TEST_F(OptionsPanelTest, ALockedRowAndANetworkClientChangeNothing) {
     Choose(0, 3);
     EXPECT_EQ(m_panel.GetRow(0)->GetValue(), 1) << "locked";
 
-    CPeer2Peer peer;
-    peer.m_networkGame = 1;
-    g_peer = &peer;
-    CNetwork network(true);
-    g_network = &network;
+    const SNetworkStack client(ENetworkSeat::kClient);
     Header(0);
     m_settings.SetRecordInt(kSettingsDifficulty, 2);
     m_panel.BuildRows();
@@ -180,8 +177,6 @@ TEST_F(OptionsPanelTest, ALockedRowAndANetworkClientChangeNothing) {
     m_panel.Draw(0);
     EXPECT_EQ(ClickButton(m_panel.GetOkButton()), kEventHandledDelete);
     EXPECT_EQ(m_settings.GetDifficultyLevel(), 2);
-    g_network = nullptr;
-    g_peer = nullptr;
 }
 
 }  // namespace

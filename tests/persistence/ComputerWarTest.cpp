@@ -40,10 +40,11 @@
 namespace {
 
 // The days the war lasts; a longer one by hand, e.g. VQ_COMPUTER_WAR_DAYS=360.
+constexpr int kComputerWarDays = 150;
 int ComputerWarDays() {
     const char* text = std::getenv("VQ_COMPUTER_WAR_DAYS");
     const int days = text ? std::atoi(text) : 0;
-    return days > 0 ? days : 150;
+    return days > 0 ? days : kComputerWarDays;
 }
 
 // Air missions that are sorties: air superiority to the nuclear strike (rebasing and the
@@ -326,8 +327,14 @@ protected:
 
 // The war runs in legs (GameLegs.h), each from the saves both machines made at the end of the leg
 // before, at a midnight: every leg's host runs the computer players alone and ends with both
-// machines saving the same game; the last leg checks what the whole war did.
-constexpr int kWarLegs = 5;
+// machines saving the same game; the last leg checks what the whole war did. The legs end on
+// these days of the war (scaled to a longer one): its busy weeks, when the fronts move and the
+// fleets meet, take fewer days to a leg, so that each leg takes about as long as any other.
+constexpr int kWarLegEnds[] = {25, 48, 67, 86, 109, 131, kComputerWarDays};
+constexpr int kWarLegs = static_cast<int>(std::size(kWarLegEnds));
+
+// The day the leg ends on (0 for the start of the first).
+int WarLegEnd(int leg, int days) { return leg <= 0 ? 0 : days * kWarLegEnds[leg - 1] / kComputerWarDays; }
 
 void ComputerWarTest::PlayWarLeg(const CGameLegs& legs, int leg) {
     std::string missing;
@@ -335,8 +342,8 @@ void ComputerWarTest::PlayWarLeg(const CGameLegs& legs, int leg) {
     ASSERT_EQ(missing, "");
     const std::filesystem::path folder = legs.Begin(leg);
     const int days = ComputerWarDays();
-    const int firstDay = days * (leg - 1) / legs.Count();
-    const int lastDay = days * leg / legs.Count();
+    const int firstDay = WarLegEnd(leg - 1, days);
+    const int lastDay = WarLegEnd(leg, days);
     STwoMachineExtras extras;
     extras.inspect = RunningAgents;
     std::string hostFile = "scenarios\\1936.vqg";

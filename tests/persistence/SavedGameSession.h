@@ -3,6 +3,7 @@
 // files with the reader's fatal error caught.
 #pragma once
 
+#include "ProcessFolders.h"
 #include "ai/StrengthHistory.h"
 #include "core/Diagnostics.h"
 #include "core/GameClock.h"
@@ -81,7 +82,7 @@ protected:
         // A parameterised test's name holds a "/": one folder, not a folder in a folder left behind.
         std::string name = info->name();
         std::replace(name.begin(), name.end(), '/', '_');
-        m_root = fs::temp_directory_path() / ("vq_roundtrip_" + name + "_" + std::to_string(getpid()));
+        m_root = ProcessFolder("vq_roundtrip_" + name + "_");
         fs::remove_all(m_root);
         fs::create_directories(m_root);
         CopySampleFolders(m_root, {"db", "scenarios", "gfx", "map", "ai", "config"});

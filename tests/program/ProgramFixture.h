@@ -3,6 +3,8 @@
 // or at the end of a walk script (VQ_WALK), and leaves behind what it wrote. Built with the sanitizers, a leak makes the program fail.
 #pragma once
 
+#include "ProcessFolders.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -28,9 +30,9 @@ class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::random_device random;
-        m_root = fs::temp_directory_path() /
-                 ("vq_program_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-                  std::to_string(random()));
+        m_root = ProcessFolder("vq_program_" +
+                               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                               std::to_string(random()) + "_");
         fs::remove_all(m_root);
         // The map tables are most of the world's bytes and the game only reads them: link them.
         fs::create_directories(m_root);

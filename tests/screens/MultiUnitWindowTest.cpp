@@ -1,3 +1,4 @@
+#include "NetworkStack.h"
 #include "core/Text.h"
 #include "core/TextFormat.h"
 #include "country/Country.h"
@@ -177,17 +178,10 @@ TEST_F(SelectionWindowsTest, OnAClientTheMergeWaitsForTheHostAndTheLastUnitIsSel
     CMultiUnitWindow& window = MultiWindow();
     Nudge(window);
     ASSERT_FALSE(window.GetMergeButton()->IsDisabled());
-    CNetwork network;
-    CPeer2Peer peer;
-    peer.m_networkGame = 1;
-    peer.m_playerCount = 2;
-    peer.m_host = 0;
-    g_network = &network;
-    g_peer = &peer;
-    Click(window, window.GetMergeButton());
-    g_network = nullptr;
-    g_peer = nullptr;
-    g_scheduler.RemoveAll();
+    {
+        const SNetworkStack client(ENetworkSeat::kClient, 2);
+        Click(window, window.GetMergeButton());
+    }
     ASSERT_EQ(m_player->GetSelection().GetCount(), 1);
     EXPECT_EQ(m_player->GetSelection().GetHead(), &second);
     EXPECT_EQ(second.m_divisions.size(), 2u);

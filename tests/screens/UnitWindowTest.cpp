@@ -1,3 +1,4 @@
+#include "NetworkStack.h"
 #include "combat/CombatKinds.h"
 #include "core/GameDate.h"
 #include "engine/widgets/EditBox.h"
@@ -95,12 +96,7 @@ TEST_F(UnitWindowTest, ClosingRenamesTheUnitOnlyWhenTheNameChangedBeyondLetterCa
 // A unit lent by another country keeps its owner's name on a client: the host refuses the
 // rename of another country's unit, and the new name would stand on this machine alone.
 TEST_F(UnitWindowTest, OnAClientOnlyTheCountrysOwnUnitsAreRenamed) {
-    CNetwork network;
-    CPeer2Peer peer;
-    peer.m_networkGame = 1;
-    peer.m_playerCount = 2;
-    g_network = &network;
-    g_peer = &peer;
+    SNetworkStack stack(ENetworkSeat::kClient, 2);
     struct Case {
         const char* role;
         bool host;
@@ -108,7 +104,7 @@ TEST_F(UnitWindowTest, OnAClientOnlyTheCountrysOwnUnitsAreRenamed) {
     };
     const Case cases[] = {{"client", false, "First Army"}, {"host", true, "Lent Army"}};
     for (const Case& c : cases) {
-        peer.m_host = c.host ? 1 : 0;
+        stack.peer.m_host = c.host ? 1 : 0;
         m_army.SetName("First Army");
         m_army.m_owner = 2;
         m_army.m_controller = 1;
@@ -121,8 +117,6 @@ TEST_F(UnitWindowTest, OnAClientOnlyTheCountrysOwnUnitsAreRenamed) {
     }
     m_army.m_owner = 1;
     m_army.m_controller = CVQUnit::kNoController;
-    g_network = nullptr;
-    g_peer = nullptr;
 }
 
 TEST_F(UnitWindowTest, ANewLeaderShowsTheClockAndTheDefaultLeadersLimitJudgesTheDivisions) {

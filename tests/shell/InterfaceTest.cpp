@@ -19,6 +19,7 @@
 #include "shell/Settings.h"
 #include "world/GameMap.h"
 
+#include "NetworkStack.h"
 #include "ProvinceFixture.h"
 
 #include <gtest/gtest.h>
@@ -233,15 +234,10 @@ TEST_F(InterfaceDispatchTest, SpeedKeysByTheMachinesRole) {
     enum Role { kSingle, kHost, kClient };
     g_ctrlDown = 1;
     for (const Role role : {kSingle, kHost, kClient}) {
-        CNetwork network;
-        CPeer2Peer peer;
-        if (role != kSingle) {
-            g_network = &network;
-            g_peer = &peer;
-            peer.m_networkGame = 1;
-            peer.m_playerCount = 2;
-            peer.m_host = role == kHost ? 1 : 0;
-        }
+        const SNetworkStack stack(role == kSingle ? ENetworkSeat::kAlone
+                                  : role == kHost ? ENetworkSeat::kHost
+                                                  : ENetworkSeat::kClient,
+                                  2);
         for (const int speed : {0, 3, 7}) {
             for (const int key : {'+', '-'}) {
                 m_settings.SetGameSpeed(speed);
@@ -259,8 +255,6 @@ TEST_F(InterfaceDispatchTest, SpeedKeysByTheMachinesRole) {
                 EXPECT_EQ(chats, changed ? 1u : 0u) << role << " " << speed << static_cast<char>(key);
             }
         }
-        g_network = nullptr;
-        g_peer = nullptr;
     }
 }
 
@@ -388,12 +382,7 @@ TEST_F(SearchBoxTest, BoxThatDidNotPauseLeavesAnotherPauseAlone) {
 
 // With two players the box stops no one's game; closing it leaves the pause as it found it.
 TEST_F(SearchBoxTest, WithTwoPlayersTheBoxNeverPauses) {
-    CNetwork network;
-    CPeer2Peer peer;
-    g_network = &network;
-    g_peer = &peer;
-    peer.m_networkGame = 1;
-    peer.m_playerCount = 2;
+    const SNetworkStack client(ENetworkSeat::kClient, 2);
     CVQGotoBox& box = *g_interface->GetSearchBox();
     for (const bool heldElsewhere : {false, true}) {
         if (heldElsewhere) m_player->SetLocalPause(true);
@@ -407,8 +396,6 @@ TEST_F(SearchBoxTest, WithTwoPlayersTheBoxNeverPauses) {
         EXPECT_EQ(m_player->IsPaused(), heldElsewhere);
     }
     m_player->SetLocalPause(false);
-    g_network = nullptr;
-    g_peer = nullptr;
 }
 
 }  // namespace

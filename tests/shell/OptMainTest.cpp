@@ -2,6 +2,7 @@
 #include "shell/OptMain.h"
 
 #include "../core/WorkFolder.h"
+#include "NetworkStack.h"
 #include "core/GameClock.h"
 #include "core/Keywords.h"
 #include "core/Text.h"
@@ -119,12 +120,7 @@ TEST_F(OptMainTest, TheMenuHoldsTheClockWhileOpenUnlessOthersPlayOn) {
     m_player->GetPauseHandler().m_paused = 0;
     // A network game of two runs on under the menu.
     g_gameClock->TryStart();
-    CNetwork network;
-    CPeer2Peer peer;
-    g_network = &network;
-    g_peer = &peer;
-    peer.m_networkGame = 1;
-    peer.m_playerCount = 2;
+    const SNetworkStack client(ENetworkSeat::kClient, 2);
     OpenOptionsMenu();
     EXPECT_TRUE(g_gameClock->IsRunning());
     Press(COptMain::kBack);
@@ -256,12 +252,7 @@ TEST_F(GameSettingsTest, TheMusicSliderIsHeardAtOnceAndCancelRestoresIt) {
 }
 
 TEST_F(GameSettingsTest, ASharedNetworkGameLeavesOnlyTheCountersFree) {
-    CNetwork network;
-    CPeer2Peer peer;
-    g_network = &network;
-    g_peer = &peer;
-    peer.m_networkGame = 1;
-    peer.m_playerCount = 2;
+    const SNetworkStack client(ENetworkSeat::kClient, 2);
     CGameSettings dialog(0, 0, 400, 460);
     s_dialog = &dialog;
     ChooseRow(CGameSettings::kSpeedRow);

@@ -17,6 +17,7 @@
 #include "world/GameMap.h"
 #include "world/MapModes.h"
 
+#include "NetworkStack.h"
 #include "ProvinceFixture.h"
 
 #include <gtest/gtest.h>
@@ -131,11 +132,7 @@ TEST_F(PlayerKeysTest, PageKeysWrapTabNeedsANetworkGameAndF1OpensOneBox) {
 
     EXPECT_EQ(Key(kKeyTab), kEventNotHandled);
     EXPECT_FALSE(m_player->HasChatLine());
-    CNetwork network;
-    CPeer2Peer peer;
-    g_network = &network;
-    g_peer = &peer;
-    peer.m_networkGame = 1;
+    const SNetworkStack client(ENetworkSeat::kClient);
     EXPECT_EQ(Key(kKeyTab), kEventConsumed);
     EXPECT_TRUE(m_player->HasChatLine());
 

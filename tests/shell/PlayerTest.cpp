@@ -22,6 +22,7 @@
 #include "shell/Settings.h"
 
 #include "ListedUnits.h"
+#include "NetworkStack.h"
 #include "ProvinceFixture.h"
 
 #include <gtest/gtest.h>
@@ -275,15 +276,10 @@ TEST_F(PlayerTest, AutosaveMonthsByOptionAndNeverInATutorial) {
         auto header = std::make_unique<CVQScenarioInformation>();
         header->m_tutorial = role == kTutorial ? 1 : 0;
         ReplaceScenarioInformation(std::move(header));
-        CNetwork network;
-        CPeer2Peer peer;
-        if (role == kHost || role == kClient) {
-            g_network = &network;
-            g_peer = &peer;
-            peer.m_networkGame = 1;
-            peer.m_playerCount = 2;
-            peer.m_host = role == kHost ? 1 : 0;
-        }
+        const SNetworkStack stack(role == kHost     ? ENetworkSeat::kHost
+                                  : role == kClient ? ENetworkSeat::kClient
+                                                    : ENetworkSeat::kAlone,
+                                  2);
         const bool saves = role == kSingle || role == kHost;
         for (int option = 0; option < 5; ++option) {
             m_settings.SetRecordInt(kSettingsAutosave, option);
@@ -291,8 +287,6 @@ TEST_F(PlayerTest, AutosaveMonthsByOptionAndNeverInATutorial) {
             EXPECT_EQ(AutosaveMonths(player), saves ? kMonths[option] : std::set<int>{})
                 << "option " << option << " role " << role;
         }
-        g_network = nullptr;
-        g_peer = nullptr;
     }
     DeleteScenarioInformation();
     g_game = nullptr;

@@ -1,6 +1,7 @@
 // The question box: its pause, its buttons' delay and its one answer.
 #include "shell/QuestionBox.h"
 
+#include "NetworkStack.h"
 #include "core/GameClock.h"
 #include "core/Keywords.h"
 #include "core/Text.h"
@@ -71,12 +72,7 @@ TEST_F(QuestionBoxTest, BoxesHoldASinglePlayerGameUntilTheLastCloses) {
     EXPECT_FALSE(m_player->IsPaused());
 
     // A network game of two never pauses, and the box gives back nothing it did not take.
-    CNetwork network;
-    CPeer2Peer peer;
-    g_network = &network;
-    g_peer = &peer;
-    peer.m_networkGame = 1;
-    peer.m_playerCount = 2;
+    const SNetworkStack client(ENetworkSeat::kClient, 2);
     m_player->SetLocalPause(true);
     {
         CQuestionBox shared("ASK");

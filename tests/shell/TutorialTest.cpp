@@ -32,6 +32,7 @@
 #include "shell/Interface.h"
 #include "shell/PlayerInfo.h"
 #include "shell/Settings.h"
+#include "NetworkStack.h"
 #include "ProvinceFixture.h"
 
 #include <SDL.h>
@@ -357,16 +358,9 @@ TEST_F(TutorialTest, StopAndStartTimeCountLocalPauses) {
 }
 
 TEST_F(TutorialTest, TerritorialClaimIsSentOnlyFromAClient) {
-    CNetwork network;
-    CPeer2Peer peer;
     for (const bool client : {false, true}) {
         g_scheduler.RemoveAll();
-        if (client) {
-            peer.m_networkGame = 1;
-            peer.m_host = 0;
-            g_network = &network;
-            g_peer = &peer;
-        }
+        const SNetworkStack stack(client ? ENetworkSeat::kClient : ENetworkSeat::kAlone);
         Add(MakePart(kTutTerritorialClaim, 0, {2, 3, 4}));
         Tick();
         std::vector<CVQEvent*> claims;

@@ -2,6 +2,7 @@
 // test ("netlog.txt", "Error.txt" …) land there and not in the build folder, and are closed
 // before the folder goes. A test process that was not told which video and audio drivers to use
 // takes SDL's dummy ones, as the test runner gives every entry.
+#include "ProcessFolders.h"
 #include "core/Diagnostics.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,8 @@ public:
             std::filesystem::current_path(FolderOf(::getppid()), ec);
             return;
         }
+        // Folders that killed runs left behind go before this run adds its own.
+        RemoveFoldersOfEndedProcesses(std::filesystem::temp_directory_path(ec));
         m_previous = std::filesystem::current_path(ec);
         m_root = FolderOf(::getpid());
         std::filesystem::remove_all(m_root, ec);
@@ -42,10 +45,7 @@ public:
     }
 
 private:
-    static std::filesystem::path FolderOf(pid_t process) {
-        std::error_code ec;
-        return std::filesystem::temp_directory_path(ec) / ("vq_run_" + std::to_string(process));
-    }
+    static std::filesystem::path FolderOf(pid_t process) { return ProcessFolder("vq_run_", process); }
 
     std::filesystem::path m_previous;
     std::filesystem::path m_root;

@@ -5,6 +5,7 @@
 // and the benchmarks, so it reports what went wrong as text rather than through a test framework.
 #pragma once
 
+#include "ProcessFolders.h"
 #include "ai/TickSampler.h"
 #include "core/Diagnostics.h"
 #include "core/GameClock.h"
@@ -181,7 +182,7 @@ inline bool DeclareTwoWarsAndAProject(int hour) {
 class CTwoMachineHarness {
 public:
     explicit CTwoMachineHarness(const std::string& name = "vq_two_machines_")
-        : m_root(std::filesystem::temp_directory_path() / (name + std::to_string(getpid()))) {
+        : m_root(ProcessFolder(name)) {
         BuildKeywordMap();
         std::filesystem::remove_all(m_root);
         std::filesystem::create_directories(m_root);

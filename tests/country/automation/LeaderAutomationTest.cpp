@@ -10,7 +10,7 @@
 #include "events/net/NetEvent.h"
 #include "events/net/Network.h"
 #include "events/net/Peer2Peer.h"
-#include "NetworkHostStack.h"
+#include "NetworkStack.h"
 #include "events/servers/ServerEvents.h"
 #include "events/servers/Servers.h"
 #include "military/Unit.h"
@@ -233,7 +233,7 @@ TEST_F(LeaderAutomationTest, AHostsPromotionWaitsBehindTheHoursWorkAsOnEveryOthe
         CVQCountry& home = m_world.AddComputer(id++);
         CVQUnit& army = AddArmy(home, {0, 0});
         CVQLeader& leader = AddLeader(home, 0, 2, 3, {}, &army);
-        const SNetworkHostStack host;
+        const SNetworkStack host;
         g_scheduler.FlushOutgoing();
         // The hour's work still due: a round of a battle, say.
         CVQEvent::PostLocalAt(std::make_unique<CVQGenericEvent>(_CVQEVT_REFRESHMAP_, g_everyoneID), GetCurrentDate());

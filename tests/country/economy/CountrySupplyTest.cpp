@@ -1,4 +1,5 @@
 #include "CountryTestSupport.h"
+#include "NetworkStack.h"
 
 #include "core/GameClock.h"
 #include "events/CommandEvents.h"
@@ -298,11 +299,6 @@ TEST_F(CountrySupplyTest, APartRefundHandsHalfTheStocksBackOnEveryMachine) {
     const Case cases[] = {{"land in the capital's area: the stockpiles", kUnitLand, 0, 2, -1},
                           {"land beyond: the supplying province", kUnitLand, 0, 5, 4},
                           {"air: nothing back", kUnitAir, 12, 2, 0}};
-    CNetwork network;
-    CPeer2Peer peer;
-    peer.m_networkGame = 1;
-    peer.m_host = 1;
-    peer.m_playerCount = 2;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         country->supplies = 100.0f;
@@ -315,20 +311,18 @@ TEST_F(CountrySupplyTest, APartRefundHandsHalfTheStocksBackOnEveryMachine) {
         division->AssignNewID();
         division->m_supplies = 10.0f;
         division->m_oil = 4.0f;
-        g_network = &network;
-        g_peer = &peer;
-        g_scheduler.RemoveAll();
-        country->DisbandDivisionRefund(division, nullptr, false);
         std::vector<uint16_t> sent;
         std::vector<int32_t> places;
-        for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next) {
-            sent.push_back(node->value->GetType());
-            if (node->value->GetType() != _CVQEVT_KILL_DIVISION_)
-                places.push_back(DecodeEvent<CVQResourceEventData>(*node->value).province);
+        {
+            const SNetworkStack host(ENetworkSeat::kHost, 2);
+            g_scheduler.RemoveAll();
+            country->DisbandDivisionRefund(division, nullptr, false);
+            for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next) {
+                sent.push_back(node->value->GetType());
+                if (node->value->GetType() != _CVQEVT_KILL_DIVISION_)
+                    places.push_back(DecodeEvent<CVQResourceEventData>(*node->value).province);
+            }
         }
-        g_scheduler.RemoveAll();
-        g_network = nullptr;
-        g_peer = nullptr;
         const bool back = c.kind == kUnitLand;
         const std::vector<uint16_t> expected =
             back ? std::vector<uint16_t>{_CVQEVT_SUPPLIES_, _CVQEVT_OIL_, _CVQEVT_KILL_DIVISION_}

@@ -1,6 +1,7 @@
 // The host's daily espionage: the sharing of the money, the draws it makes every day, recruiting
 // at home, missions only where spies are, naval intelligence and the reports eight days on.
 #include "CountryTestSupport.h"
+#include "NetworkStack.h"
 
 #include "core/GameClock.h"
 #include "core/Random.h"
@@ -163,14 +164,10 @@ TEST_F(EspionageTest, NavalIntelligenceAgainstACountryWithoutFleetsDetectsNothin
 // A client draws nothing and recruits nobody; the priorities the day's shares normalise are the
 // country's state, written alike on every machine.
 TEST_F(EspionageTest, ANetworkClientRunsNoEspionageButKeepsThePrioritiesAlike) {
-    CNetwork network;
-    CPeer2Peer peer;
-    peer.m_networkGame = 1;
-    g_network = &network;
-    g_peer = &peer;
-    C(kSpyHome).DailyEspionage(kSpyRich);
-    g_network = nullptr;
-    g_peer = nullptr;
+    {
+        const SNetworkStack client(ENetworkSeat::kClient);
+        C(kSpyHome).DailyEspionage(kSpyRich);
+    }
     EXPECT_EQ(C(kSpyHome).spy_priority[kSpyHome], 1);
     EXPECT_EQ(C(kSpyHome).NumberOfSpies[kSpyHome], 0);
     EXPECT_EQ(GetSharedRandom().GetState(), CRandomGenerator(kSpySeed).GetState());

@@ -1,6 +1,7 @@
 // The event window, headless: the paper for the content's height, the buttons stacked from the
 // bottom, the hint or the single answer's effects, the button delay, the choice a button sends,
 // the pause it holds and the events it keeps from the map.
+#include "NetworkStack.h"
 #include "WidgetTestSupport.h"
 
 #include "engine/widgets/GenericButton.h"
@@ -187,12 +188,7 @@ TEST_F(EventWindowTest, TheWindowPausesASinglePlayerGame) {
     { CEventWindow window(event, 3); }
     EXPECT_EQ(player.m_pauseCount, 0);
     g_cheatHandsOff = 0;
-    CNetwork network;
-    CPeer2Peer peer;
-    peer.m_networkGame = 1;
-    peer.m_playerCount = 2;
-    g_network = &network;
-    g_peer = &peer;
+    const SNetworkStack client(ENetworkSeat::kClient, 2);
     {
         CEventWindow window(event, 3);
         EXPECT_EQ(player.m_pauseCount, 0);
