@@ -334,6 +334,34 @@ TEST_F(SaveRoundTripTest, AMidDaySaveWithComputerPlayersOnPlaysOnAsTheSameGame) 
     EXPECT_EQ(FirstDifference(straight, SaveBytes("scenarios\\save games\\b.vqg")), "");
 }
 
+// Half a month, a save in the middle of its next day, a load and play on to the end of the month
+// give the month straight, with the computer players on and held.
+TEST_F(SaveRoundTripTest, AMidDaySaveAfterHalfAMonthPlaysOnToTheMonthStraight) {
+    constexpr int kSavedAt = 15 * 24 + 13;
+    constexpr int kEnd = 30 * 24;
+    const struct {
+        const char* name;
+        bool held;
+    } kModes[] = {{"computer players on", false}, {"computer players held", true}};
+    SSessionMapView mapView;
+    for (const auto& mode : kModes) {
+        SCOPED_TRACE(mode.name);
+        struct SHold {
+            explicit SHold(bool held) { g_computerPlayersHeld = held; }
+            ~SHold() { g_computerPlayersHeld = false; }
+        } hold(mode.held);
+        StartGame("scenarios\\1936.vqg");
+        PlayHours(kSavedAt);
+        const std::string saved = SaveBytes("scenarios\\save games\\mid.vqg");
+        PlayHours(kEnd - kSavedAt);
+        const std::string straight = SaveBytes("scenarios\\save games\\b.vqg");
+        StartGame("scenarios\\save games\\mid.vqg");
+        EXPECT_EQ(FirstDifference(saved, SaveBytes("scenarios\\save games\\mid.vqg")), "") << "load and save";
+        PlayHours(kEnd - kSavedAt);
+        EXPECT_EQ(FirstDifference(straight, SaveBytes("scenarios\\save games\\b.vqg")), "");
+    }
+}
+
 // The strength figures the diplomatic chances and the foreign policy read are counted weekly;
 // units built, placed or upgraded since then count only at the next count. A load gives back the
 // last count for every country, whoever plays it, instead of counting the units as they stand
