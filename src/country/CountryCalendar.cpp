@@ -129,7 +129,7 @@ int CVQCountry::OnGameStarted(CVQEvent* event) {
     const bool newScenario = GetScenarioSavedFlag() == 0;
     UpdateCapitalFallback();
     // A capital lost in play left a fallback chosen then, which a saved game holds.
-    PutBackSavedCapitalFallback(*this);
+    const int savedFallback = PutBackSavedCapitalFallback(*this);
     // The player at this machine sees the new game's fog of war from the next frame on.
     if (IsLocalPlayerCountry(GetIndex()) && g_player) g_player->m_visibilityStale = 1;
     AddPooledMinisters();
@@ -143,6 +143,8 @@ int CVQCountry::OnGameStarted(CVQEvent* event) {
         CVQLogisticPath supply;
         supply.FindForCountry(this);
     }
+    // The search chooses a fallback when the country holds neither capital; play had not chosen yet.
+    if (savedFallback > 0) capitalFallback = savedFallback;
     // The table stands from the country's last turn of the search: a saved game holds where it
     // differs from the search just made.
     PutBackSavedSupplyReach(*this);

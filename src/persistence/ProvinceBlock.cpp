@@ -15,6 +15,7 @@
 #include "world/OutputEpoch.h"
 #include "world/Construction.h"
 #include "world/Province.h"
+#include "world/ProvinceDatabase.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -93,6 +94,15 @@ constexpr SFloatKey kWrittenStocks[] = {
     {"oilpool", &CProvince::oilStock},
     {"supplypool", &CProvince::supplyStock},
 };
+
+// Whether a resource value is written: when it differs from the whole base, and when it differs
+// from the row's output a load starts from (a taken province's output is 0 until its recovery,
+// which equals the base of an output below 1 while the load would give back the fraction).
+bool IsResourceWritten(const CProvince& province, size_t resource, float value) {
+    if (value != static_cast<float>(province.*kResources[resource].base)) return true;
+    const float row = RowResourceOutput(province.provinceId, static_cast<int>(resource));
+    return row >= 0.0f && value != row;
+}
 
 bool HasArea(const CProvince& province) { return province.GetAreaRecordIndex() != kAreaNone; }
 
@@ -264,10 +274,12 @@ CLSList* CProvince::ToScript() {
     };
     if (manpower != baseManpower) list->Add(Pair("manpower", manpowerNode(manpower)));
     if (maxManpower != baseManpower) list->Add(Pair("max_manpower", manpowerNode(maxManpower)));
-    for (const SResourceKeys& resource : kResources) {
-        const float base = static_cast<float>(this->*resource.base);
-        if (this->*resource.currentField != base) list->Add(Pair(resource.current, new CLFloat(this->*resource.currentField)));
-        if (this->*resource.maximumField != base) list->Add(Pair(resource.maximum, new CLFloat(this->*resource.maximumField)));
+    for (size_t r = 0; r < std::size(kResources); ++r) {
+        const SResourceKeys& resource = kResources[r];
+        if (IsResourceWritten(*this, r, this->*resource.currentField))
+            list->Add(Pair(resource.current, new CLFloat(this->*resource.currentField)));
+        if (IsResourceWritten(*this, r, this->*resource.maximumField))
+            list->Add(Pair(resource.maximum, new CLFloat(this->*resource.maximumField)));
     }
     for (const SFloatKey& stock : kWrittenStocks)
         if (this->*stock.field > 0.0f) list->Add(Pair(stock.key, new CLFloat(this->*stock.field)));
@@ -295,7 +307,14 @@ bool IsProvinceWritten(const CProvince& province) {
             if (province.HasBuilding(type)) return true;
         return false;
     }();
-    return province.maxManpower > 0.0f || !province.constructions.IsEmpty() || province.nationalismDate.GetYear() > 0 ||
+    const bool resourceWritten = [&] {
+        for (size_t r = 0; r < std::size(kResources); ++r)
+            if (IsResourceWritten(province, r, province.*kResources[r].currentField) ||
+                IsResourceWritten(province, r, province.*kResources[r].maximumField))
+                return true;
+        return false;
+    }();
+    return resourceWritten || province.maxManpower > 0.0f || !province.constructions.IsEmpty() || province.nationalismDate.GetYear() > 0 ||
            province.revoltRisk > 0.0f || province.controller != province.owner || province.maxOil > 0.0f ||
            province.maxMetal > 0.0f || province.maxEnergy > 0.0f || province.maxRareMaterials > 0.0f ||
            province.oilStock > 0.0f || province.supplyStock > 0.0f || province.energyStock > 0.0f ||

@@ -171,17 +171,20 @@ void PutBackSavedSupplyReach(CVQCountry& country) {
 }
 
 bool SavesCapitalFallback(const CVQCountry& country) {
-    return country.capitalFallback != country.capital && country.capitalFallback > 0 &&
-           country.capitalFallback < g_provinceCount;
+    if (country.capitalFallback <= 0 || country.capitalFallback >= g_provinceCount) return false;
+    return country.capitalFallback != country.capital ||
+           (country.MustResetCapital() && !country.controlledprovinces.empty());
 }
 
 void NoteSavedCapitalFallback(const CVQCountry& country, int province) {
     if (SPending* pending = PendingOf(country)) pending->fallback = province;
 }
 
-void PutBackSavedCapitalFallback(CVQCountry& country) {
+int PutBackSavedCapitalFallback(CVQCountry& country) {
     SPending* pending = PendingOf(country);
-    if (pending && pending->fallback > 0) country.capitalFallback = std::exchange(pending->fallback, 0);
+    if (!pending || pending->fallback <= 0) return 0;
+    country.capitalFallback = std::exchange(pending->fallback, 0);
+    return country.capitalFallback;
 }
 
 void NoteSavedStrength(const CVQCountry& country) {

@@ -9,8 +9,8 @@
 // straight play holds, and
 //   capital_fallback = 1805
 // the province the country's supplies and new units go to while an enemy holds its capital,
-// chosen when the capital was lost (only while it differs from the capital; a load would
-// otherwise choose among the provinces the country holds now). A save without the keys (an older
+// chosen when the capital was lost (only while it differs from the capital or none is chosen yet;
+// a load would otherwise choose among the provinces the country holds now). A save without the keys (an older
 // one) keeps the start's own figures.
 #pragma once
 
@@ -39,11 +39,13 @@ void ReadSupplyReach(CScriptReader& reader, const CVQCountry& country);
 // into its table, once.
 void PutBackSavedSupplyReach(CVQCountry& country);
 
-// Whether the country block carries the fallback capital; the reader's province for the start to
-// put back after its own choice, once.
+// Whether the country block carries the fallback capital: while it differs from the capital, and
+// while it is the capital but the country holds neither (a search would choose one at once, where
+// play chooses at the country's next turn of the search). The reader's province for the start to
+// put back after its own choice, once; answers the province put back, 0 for none.
 bool SavesCapitalFallback(const CVQCountry& country);
 void NoteSavedCapitalFallback(const CVQCountry& country, int province);
-void PutBackSavedCapitalFallback(CVQCountry& country);
+int PutBackSavedCapitalFallback(CVQCountry& country);
 
 // The reader met the country's strength figures; the start asks once whether it did, and counts
 // the units only when not.

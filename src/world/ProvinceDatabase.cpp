@@ -10,9 +10,11 @@
 #include "world/TerrainTypes.h"
 
 #include <strings.h>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,6 +25,8 @@ constexpr int kIndustryType = 1;
 constexpr int kBeachFramesPerTerrain = 16;
 
 int g_seaIndexCounter = 0;
+// Each province's row outputs, by province id (RowResourceOutput).
+std::vector<std::array<float, 4>> g_rowOutputs;
 bool g_seaIndexLimitReported = false;
 
 // The cells of one table row; once the row's last cell is read every further cell is empty,
@@ -142,7 +146,12 @@ bool ReadDatabaseRow(CProvince& province, int slot, CExcelParse& reader, CAreaRe
 
     province.SetManpower(ReadResourceCell(cells, id));
     const int resources[4] = {0, 2, 1, 3};  // the columns give oil, metal, energy, rare materials
-    for (int resource : resources) province.SetResourceOutput(resource, ReadResourceCell(cells, id));
+    if (g_rowOutputs.size() <= static_cast<size_t>(id)) g_rowOutputs.resize(static_cast<size_t>(id) + 1, {-1.0f, -1.0f, -1.0f, -1.0f});
+    for (int resource : resources) {
+        const float output = ReadResourceCell(cells, id);
+        province.SetResourceOutput(resource, output);
+        g_rowOutputs[static_cast<size_t>(id)][static_cast<size_t>(resource)] = output;
+    }
 
     CPoint* points[] = {&province.centrePosition, &province.unitPosition, &province.portPosition,
                         &province.beachPosition};
@@ -255,4 +264,9 @@ void ReadProvinceDatabase() {
     BuildAreaTable(areas);
     BuildNeighbourhoods();
     ColourAreasAndRegions();
+}
+
+float RowResourceOutput(int province, int resource) {
+    if (province < 0 || static_cast<size_t>(province) >= g_rowOutputs.size() || resource < 0 || resource > 3) return -1.0f;
+    return g_rowOutputs[static_cast<size_t>(province)][static_cast<size_t>(resource)];
 }

@@ -17,6 +17,10 @@ constexpr int kSeaIndexLimit = 3000;
 bool ReadDatabaseRow(CProvince& province, int slot, CExcelParse& reader, CAreaRegistry& areas);
 // The next naval distance index handed out by the rows read so far.
 int GetSeaIndexCount();
+// The output of a resource (0 oil, 1 energy, 2 metal, 3 rare materials) that the province's row
+// gave, fraction included, as a game read from a file starts from it; the province keeps only its
+// whole base. -1 for a province no row has given.
+float RowResourceOutput(int province, int resource);
 
 // Applies the kinds and extra values of "map\adj-defs.csv" to the neighbour records: a pair not
 // yet neighbours becomes so both ways, a known pair only takes the kind and extra value. A row

@@ -334,6 +334,34 @@ TEST_F(SaveRoundTripTest, AMidDaySaveWithComputerPlayersOnPlaysOnAsTheSameGame) 
     EXPECT_EQ(FirstDifference(straight, SaveBytes("scenarios\\save games\\b.vqg")), "");
 }
 
+// Half a month, a save in the middle of its next day, a load and play on to the end of the month
+// give the month straight, with the computer players on and held.
+TEST_F(SaveRoundTripTest, AMidDaySaveAfterHalfAMonthPlaysOnToTheMonthStraight) {
+    constexpr int kSavedAt = 15 * 24 + 13;
+    constexpr int kEnd = 30 * 24;
+    const struct {
+        const char* name;
+        bool held;
+    } kModes[] = {{"computer players on", false}, {"computer players held", true}};
+    SSessionMapView mapView;
+    for (const auto& mode : kModes) {
+        SCOPED_TRACE(mode.name);
+        struct SHold {
+            explicit SHold(bool held) { g_computerPlayersHeld = held; }
+            ~SHold() { g_computerPlayersHeld = false; }
+        } hold(mode.held);
+        StartGame("scenarios\\1936.vqg");
+        PlayHours(kSavedAt);
+        const std::string saved = SaveBytes("scenarios\\save games\\mid.vqg");
+        PlayHours(kEnd - kSavedAt);
+        const std::string straight = SaveBytes("scenarios\\save games\\b.vqg");
+        StartGame("scenarios\\save games\\mid.vqg");
+        EXPECT_EQ(FirstDifference(saved, SaveBytes("scenarios\\save games\\mid.vqg")), "") << "load and save";
+        PlayHours(kEnd - kSavedAt);
+        EXPECT_EQ(FirstDifference(straight, SaveBytes("scenarios\\save games\\b.vqg")), "");
+    }
+}
+
 // The strength figures the diplomatic chances and the foreign policy read are counted weekly;
 // units built, placed or upgraded since then count only at the next count. A load gives back the
 // last count for every country, whoever plays it, instead of counting the units as they stand
@@ -598,6 +626,57 @@ TEST_F(SaveRoundTripTest, ThirtyDaysOfTheSampleGameSaveTheFileTheyAlwaysSaved) {
     std::snprintf(shown, sizeof shown, "0x%016llxull", static_cast<unsigned long long>(digest));
     EXPECT_EQ(digest, kPinnedThirtyDayDigest) << "the thirty-day save's digest is now " << shown
                                               << " (re-pin only for a change meant to alter the game)";
+}
+
+// A province that changes hands in the middle of a day yields nothing until its day turn, and a
+// country whose capital is taken chooses its fallback at its next supply search. A save in
+// between gives both back: the load started from the province table's output for a province
+// whose output was below one (the saved figure equalled its whole base of 0 and was left out), and
+// the load's own search chose a fallback the game had not chosen yet.
+TEST_F(SaveRoundTripTest, AProvinceTakenInTheMiddleOfADaySavesAndPlaysOnAsItStands) {
+    const auto fractionBelowOne = [](const CProvince& p) {
+        for (const float output : {p.maxOil, p.maxEnergy, p.maxMetal, p.maxRareMaterials})
+            if (output > 0.0f && output < 1.0f) return true;
+        return false;
+    };
+    const struct {
+        const char* name;
+        bool (*fits)(const CProvince&, bool (*)(const CProvince&));
+    } kCases[] = {
+        {"a province with an output below one",
+         [](const CProvince& p, bool (*fraction)(const CProvince&)) {
+             const CVQCountry* owner = p.GetOwner();
+             return owner && owner->capital != p.GetIndex() && fraction(p);
+         }},
+        {"a capital",
+         [](const CProvince& p, bool (*)(const CProvince&)) {
+             const CVQCountry* owner = p.GetOwner();
+             return owner && owner->capital == p.GetIndex() && owner->controlledprovinces.size() >= 3;
+         }},
+    };
+    SComputerPlayersHeld held;
+    SSessionMapView mapView;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        StartGame("scenarios\\1936.vqg");
+        PlayHours(2 * 24 + 5);
+        CVQCountry* france = GetCountry(CountryIdFromTag("FRA"));
+        ASSERT_NE(france, nullptr);
+        CProvince* taken = nullptr;
+        for (int id = 1; id < g_provinceCount && !taken; ++id)
+            if (CProvince* p = GetProvince(id); p && p->IsLand() && p->GetController() == p->GetOwner() &&
+                                                p->GetOwner() != france && c.fits(*p, fractionBelowOne))
+                taken = p;
+        ASSERT_NE(taken, nullptr);
+        taken->SetController(france, false);
+        const std::string saved = SaveBytes("scenarios\\save games\\mid.vqg");
+        PlayHours(30);
+        const std::string straight = SaveBytes("scenarios\\save games\\b.vqg");
+        StartGame("scenarios\\save games\\mid.vqg");
+        EXPECT_EQ(FirstDifference(saved, SaveBytes("scenarios\\save games\\mid.vqg")), "") << "load and save";
+        PlayHours(30);
+        EXPECT_EQ(FirstDifference(straight, SaveBytes("scenarios\\save games\\b.vqg")), "");
+    }
 }
 
 }  // namespace
