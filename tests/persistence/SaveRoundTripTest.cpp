@@ -335,32 +335,33 @@ TEST_F(SaveRoundTripTest, AMidDaySaveWithComputerPlayersOnPlaysOnAsTheSameGame) 
 }
 
 // Half a month, a save in the middle of its next day, a load and play on to the end of the month
-// give the month straight, with the computer players on and held.
-TEST_F(SaveRoundTripTest, AMidDaySaveAfterHalfAMonthPlaysOnToTheMonthStraight) {
+// give the month straight, with the computer players on and held. Each mode is a test of its own,
+// so that each plays in a test entry of ordinary length.
+class MidMonthSaveTest : public SaveRoundTripTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MidMonthSaveTest, AMidDaySaveAfterHalfAMonthPlaysOnToTheMonthStraight) {
     constexpr int kSavedAt = 15 * 24 + 13;
     constexpr int kEnd = 30 * 24;
-    const struct {
-        const char* name;
-        bool held;
-    } kModes[] = {{"computer players on", false}, {"computer players held", true}};
     SSessionMapView mapView;
-    for (const auto& mode : kModes) {
-        SCOPED_TRACE(mode.name);
-        struct SHold {
-            explicit SHold(bool held) { g_computerPlayersHeld = held; }
-            ~SHold() { g_computerPlayersHeld = false; }
-        } hold(mode.held);
-        StartGame("scenarios\\1936.vqg");
-        PlayHours(kSavedAt);
-        const std::string saved = SaveBytes("scenarios\\save games\\mid.vqg");
-        PlayHours(kEnd - kSavedAt);
-        const std::string straight = SaveBytes("scenarios\\save games\\b.vqg");
-        StartGame("scenarios\\save games\\mid.vqg");
-        EXPECT_EQ(FirstDifference(saved, SaveBytes("scenarios\\save games\\mid.vqg")), "") << "load and save";
-        PlayHours(kEnd - kSavedAt);
-        EXPECT_EQ(FirstDifference(straight, SaveBytes("scenarios\\save games\\b.vqg")), "");
-    }
+    struct SHold {
+        explicit SHold(bool held) { g_computerPlayersHeld = held; }
+        ~SHold() { g_computerPlayersHeld = false; }
+    } hold(GetParam());
+    StartGame("scenarios\\1936.vqg");
+    PlayHours(kSavedAt);
+    const std::string saved = SaveBytes("scenarios\\save games\\mid.vqg");
+    PlayHours(kEnd - kSavedAt);
+    const std::string straight = SaveBytes("scenarios\\save games\\b.vqg");
+    StartGame("scenarios\\save games\\mid.vqg");
+    EXPECT_EQ(FirstDifference(saved, SaveBytes("scenarios\\save games\\mid.vqg")), "") << "load and save";
+    PlayHours(kEnd - kSavedAt);
+    EXPECT_EQ(FirstDifference(straight, SaveBytes("scenarios\\save games\\b.vqg")), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(ComputerPlayers, MidMonthSaveTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("Held") : std::string("On");
+                         });
 
 // The strength figures the diplomatic chances and the foreign policy read are counted weekly;
 // units built, placed or upgraded since then count only at the next count. A load gives back the
