@@ -299,6 +299,29 @@ void RunHeldMissionSteps() {
         if (CVQUnit* unit = CVQUnit::Find(id); unit && IsMissionStepDue(*unit)) unit->m_mission->Run(*unit);
 }
 
+namespace {
+
+SHeldUnits s_heldBorderStops;
+
+}  // namespace
+
+void StopAtBorderInItsTurn(const CVQID& id) {
+    CVQUnit* army = CVQUnit::Find(id);
+    if (!army) return;
+    if (!IsNetworkGame()) {
+        StopArmyAtBorderNow(*army);
+        return;
+    }
+    s_heldBorderStops.Hold(id, kHeldBorderStops);
+}
+
+void RunHeldBorderStops() {
+    // The hour's work may have moved the army on, ended its path or destroyed it since.
+    for (const CVQID& id : s_heldBorderStops.Take())
+        if (CVQUnit* army = CVQUnit::Find(id); army && !army->m_deleted && army->IsArmy() && army->HasPath())
+            StopArmyAtBorderNow(*army);
+}
+
 void RunHeldConvoyWork(int kind) {
     if (kind == kHeldConvoyRaids)
         RunHeldConvoyRaids();
@@ -306,6 +329,8 @@ void RunHeldConvoyWork(int kind) {
         CheckTradeConvoyRoutes();
     else if (kind == kHeldMissionSteps)
         RunHeldMissionSteps();
+    else if (kind == kHeldBorderStops)
+        RunHeldBorderStops();
 }
 
 int GetConvoyRouteCheckCount() {

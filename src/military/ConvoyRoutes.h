@@ -13,6 +13,7 @@ inline constexpr CVQID kTradeConvoyCheckAddress{kIdTypeServer, 1};
 inline constexpr int kHeldTradeConvoyCheck = 0;
 inline constexpr int kHeldConvoyRaids = 1;
 inline constexpr int kHeldMissionSteps = 2;
+inline constexpr int kHeldBorderStops = 3;
 
 // Clears and rebuilds the convoy markers; re-routes trade convoys or cancels their agreements
 // where the game is decided (a network host holds that). Counts its runs.
@@ -34,5 +35,13 @@ bool IsMissionStepDue(const CVQUnit& unit);
 void RunMissionStepInItsTurn(const CVQID& unit);
 // The mission steps held this hour, in the order they were held, of the units still due one.
 void RunHeldMissionSteps();
+// An army's stop at a step no longer allowed, in this hour: at once, or on a network host held
+// for the end of the hour's work, so the stop and the retreat from its battles it orders come
+// after the hour's battle rounds there too.
+void StopAtBorderInItsTurn(const CVQID& army);
+// The stop itself: the army is ordered to stay where it stands.
+void StopArmyAtBorderNow(CVQUnit& army);
+// The stops held this hour, in the order they were held, of the armies still on a path.
+void RunHeldBorderStops();
 // The held work the event's value names.
 void RunHeldConvoyWork(int kind);

@@ -509,14 +509,17 @@ void CVQUnit::CheckFleetLoad() {
         CVQEvent::PostBroadcast(MakeDeleteEvent(*this, m_owner));
 }
 
-void CVQUnit::StopAtBorder() {
-    CProvince* here = GetProvince(m_location);
-    CProvince* next = GetProvince(GetNextPathProvince());
+void CVQUnit::StopAtBorder() { StopAtBorderInItsTurn(GetID()); }
+
+void StopArmyAtBorderNow(CVQUnit& army) {
+    CProvince* here = GetProvince(army.GetLocation());
+    CProvince* next = GetProvince(army.GetNextPathProvince());
     int index = 0;
     if (!here || !next || !here->FindNeighbour(next->GetIndex(), &index)) return;
-    CProvince* goal = GetProvince(GetDestination());
+    CProvince* goal = GetProvince(army.GetDestination());
     if (!goal) return;
-    if (!PathSearchFor(this).CanStep(this, *goal, *here, *next, here->GetNeighbour(index))) OrderTo(*this, m_location);
+    if (!PathSearchFor(&army).CanStep(&army, *goal, *here, *next, here->GetNeighbour(index)))
+        OrderTo(army, army.GetLocation());
 }
 
 void CVQUnit::ScorchEarth() {
@@ -705,10 +708,11 @@ int CVQUnit::OnTimerHour() {
     // 13. The retreat and exile.
     RunRetreatAndExile();
     if (gone()) return 0;
-    // 7. The stop at a step no longer allowed, then the mission step. Their orders run at once on
-    // the host but reach the other machines after their own hour, so the host reads this hour's
-    // path for upkeep, digging in, attrition and the retreat and exile before its orders, as they
-    // do.
+    // 7. The stop at a step no longer allowed, then the mission step. Their orders reach the other
+    // machines after their own hour, so the host reads this hour's path for upkeep, digging in,
+    // attrition and the retreat and exile before its orders, as they do; a network host holds
+    // both for the end of the hour's work, as the stop's retreat from a battle must follow the
+    // hour's rounds there too.
     if (IsArmy() && HasPath() && host) {
         StopAtBorder();
         if (gone()) return 0;

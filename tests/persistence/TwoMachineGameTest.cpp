@@ -309,16 +309,20 @@ TEST_F(TwoMachineGameTest, ABorderBattleIsFoughtAlikeOnBothMachines) {
 // A German army beside a neighbour's border, ordered two provinces deep into the neighbour after
 // Germany has declared war on it; in the next hour the two make peace, so the army's next step
 // leads into a country it may no longer enter and the host's hourly step stops it at the border.
+// Where the neighbour's army holds the border province, the order starts a battle there, still
+// being fought when the peace comes.
 struct SBorderMarch {
     CVQID army;
     int home = 0, border = 0, target = 0, enemy = 0;
     int orderHour = -1;
+    bool fightingAtPeace = false;
 };
 SBorderMarch g_borderMarch;
 
-// A German army that stands in a German province beside an empty land province of another
-// country, which has a second province of that country behind it, beside no German province.
-SBorderMarch FindBorderMarch() {
+// A German army that stands in a German province beside a land province of another country,
+// empty or, when `defended`, holding that country's army, which has a second province of that
+// country behind it, beside no German province.
+SBorderMarch FindBorderMarch(bool defended = false) {
     SBorderMarch march;
     const int germany = CountryIdFromTag("GER");
     const CVQCountry* owner = GetCountry(germany);
@@ -344,7 +348,8 @@ SBorderMarch FindBorderMarch() {
             const CProvince* border = GetProvince(home->GetNeighbourId(i));
             if (home->GetNeighbour(i).kind == kAdjacencyImpassable || !border || !border->IsLand()) continue;
             const int enemy = border->GetControllerId();
-            if (enemy == germany || enemy == kNoCountry || border->GetOwnerId() != enemy || !emptyOfArmies(*border)) continue;
+            if (enemy == germany || enemy == kNoCountry || border->GetOwnerId() != enemy || emptyOfArmies(*border) == defended)
+                continue;
             // A neighbour under a pact with Germany cannot be attacked.
             if (!owner->CanDeclareWarOn(enemy, false)) continue;
             for (int j = 0; j < border->GetNeighbourCount(); ++j) {
@@ -384,11 +389,11 @@ void RemoveGermanPolishPact(const fs::path& root) {
 
 // The host's orders: the war in the first hour, the march in the first later hour that fits
 // (the hour before the day's attrition and digging in when `dailyHour`), the peace in the next.
-void MarchThenMakePeace(int hour, bool dailyHour) {
+void MarchThenMakePeace(int hour, bool dailyHour, bool defended) {
     CVQCountry* germany = GetCountry(CountryIdFromTag("GER"));
     ASSERT_NE(germany, nullptr);
     if (hour == 0) {
-        g_borderMarch = FindBorderMarch();
+        g_borderMarch = FindBorderMarch(defended);
         ASSERT_FALSE(g_borderMarch.army.IsNull()) << "no German army stands beside a neighbour's border";
         germany->RequestDeclareWar(g_borderMarch.enemy);
         return;
@@ -409,6 +414,7 @@ void MarchThenMakePeace(int hour, bool dailyHour) {
     ASSERT_NE(army, nullptr);
     ASSERT_EQ(army->GetLocation(), g_borderMarch.home) << "the army crossed before the peace";
     ASSERT_EQ(army->GetNextPathProvince(), g_borderMarch.border);
+    g_borderMarch.fightingAtPeace = army->IsInCombat();
     auto peace = std::make_unique<CVQRecordEvent>(_CVQEVT_PEACE_, germany->GetID());
     peace->SetI32(Rec::kPayload, g_borderMarch.enemy).SetU8(Rec::kPayload + 4, 1);  // Germany alone leaves the war
     CVQEvent::PostBroadcast(std::move(peace));
@@ -436,16 +442,25 @@ std::string BorderMarchState() {
 TEST_F(TwoMachineGameTest, AnArmyStoppedAtABorderByAPeaceIsStoppedAlikeOnBothMachines) {
     RemoveGermanPolishPact(m_root);
     ASSERT_FALSE(HasFatalFailure());
-    for (const bool dailyHour : {false, true}) {
-        SCOPED_TRACE(dailyHour ? "stopped in the hour of the day's attrition" : "stopped in another hour");
+    struct SCase {
+        const char* name;
+        bool dailyHour;
+        bool defended;
+    };
+    for (const SCase& row : {SCase{"stopped in another hour", false, false},
+                             SCase{"stopped in the hour of the day's attrition", true, false},
+                             SCase{"stopped in its battle for the border", false, true}}) {
+        SCOPED_TRACE(row.name);
         // Germany is a person's, so no computer player takes the army elsewhere.
         STwoMachineExtras extras;
         extras.clientCountry = CountryIdFromTag("GER");
         extras.inspect = BorderMarchState;
         g_borderMarch = {};
-        const STwoMachineRun host =
-            Play(true, 2, {}, [dailyHour](int hour) { MarchThenMakePeace(hour, dailyHour); }, "scenarios\\1936.vqg", extras);
+        const STwoMachineRun host = Play(
+            true, 2, {}, [row](int hour) { MarchThenMakePeace(hour, row.dailyHour, row.defended); }, "scenarios\\1936.vqg",
+            extras);
         ASSERT_GE(g_borderMarch.orderHour, 0) << "the army was not ordered";
+        EXPECT_EQ(g_borderMarch.fightingAtPeace, row.defended) << "the army was at battle when the peace came";
         // The army stands where it stood, its path gone, at peace.
         const std::string stopped = "at " + std::to_string(g_borderMarch.home) + ", path 0,";
         EXPECT_EQ(host.state.rfind(stopped, 0), 0u) << host.state;
