@@ -500,8 +500,12 @@ void CAirMarshalSavedState::Resume(CAIAirMarshal& marshal, const SAirMarshalSave
 
     const size_t provinces = marshal.m_navalStrike.size();
     marshal.m_threatened.assign(provinces, 0);
+    marshal.m_threatenedMarked.clear();
     for (int province : saved.threatened)
-        if (province > 0 && static_cast<size_t>(province) < provinces) marshal.m_threatened[static_cast<size_t>(province)] = 1;
+        if (province > 0 && static_cast<size_t>(province) < provinces) {
+            marshal.m_threatened[static_cast<size_t>(province)] = 1;
+            marshal.m_threatenedMarked.push_back(province);
+        }
     for (const SAirMarshalSaved::SModifier& entry : saved.modifiers) {
         auto& table = entry.superiority ? marshal.m_airSuperiority : marshal.m_navalStrike;
         if (static_cast<size_t>(entry.province) < table.size())

@@ -742,8 +742,10 @@ int CVQCountry::OnTimerHour(CVQEvent* event) {
     const CGameDate now = GetCurrentDate();
     // 1. The per-province tallies live for one day.
     if (now.GetHour() == 0) {
-        std::fill(std::begin(oilNeed), std::end(oilNeed), 0.0f);
-        std::fill(std::begin(supplyNeed), std::end(supplyNeed), 0.0f);
+        // Only the listed provinces hold a tally (AddOilNeed and AddSupplyNeed list each one they
+        // write): the tables span every province slot.
+        for (int province : needProvinces)
+            if (province >= 0 && province < kCountryProvinceSlots) oilNeed[province] = supplyNeed[province] = 0.0f;
         needProvinces.clear();
     }
     // 2. The convoy plan asked for a rebuild.

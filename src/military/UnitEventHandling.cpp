@@ -659,7 +659,9 @@ int CVQUnit::OnTimerHour() {
     // Orders run at once go through the unit server, which may delete the unit (a retreat with
     // nowhere to go): after each of them the step goes on only while the unit still exists.
     const CVQID self = GetID();
-    auto gone = [&] { return Find(self) != this; };
+    // The object registered under the id compared as it is: no cast needed to see it is this one.
+    const CVQDynamicObject* const registered = this;
+    auto gone = [&] { return LookupDynamicObject(self) != registered; };
     // 1.
     if (host && !IsFleet()) SlowDownInBattle();
     // 2. Experience of the fight, run on every peer. It runs right after the date step, before

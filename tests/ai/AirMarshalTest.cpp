@@ -4,6 +4,9 @@
 
 #include "ai/operations/AirBasePlans.h"
 
+#include <functional>
+#include <set>
+
 namespace {
 
 using namespace air_world;
@@ -175,6 +178,57 @@ TEST_F(AirMarshalTest, ThreatenedBases) {
         AI(kSecond).GetUnitList().RemoveAll();
         m_units.clear();
     }
+}
+
+// The marks of the fronts' air support provinces and of the threatened bases are cleared where
+// the last pass set them: after each kind of change they must equal a mark taken afresh.
+TEST_F(AirMarshalTest, KeptMarksEqualFreshOnesAfterEachChange) {
+    CAIKing& king = StartKing(kFirst);
+    (*m_map)[4].AddBuilding(kBuildingTypeAirBase, 1.0f);
+    auto addFront = [&] {
+        auto* front = new CFront(&king);
+        front->SetOwner(&king);
+        king.AddPeon(front);
+        king.AddFront(front);
+        return front;
+    };
+    CFront* first = addFront();
+    CFront* second = nullptr;
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"a front lists two provinces", [&] { first->airSupportProvinces.AddTail(2), first->airSupportProvinces.AddTail(3); }},
+        {"one leaves the list, another joins", [&] { first->airSupportProvinces.Remove(2), first->airSupportProvinces.AddTail(5); }},
+        {"a second front lists one", [&] { (second = addFront())->airSupportProvinces.AddTail(7); }},
+        {"the first front's list empties", [&] { first->airSupportProvinces.RemoveAll(); }},
+        {"a base is cut off from supply", [&] { (*m_map)[kFirstBase].area = nullptr; }},
+        {"a second base is cut off", [&] { (*m_map)[4].area = nullptr; }},
+        {"the first is supplied again", [&] { (*m_map)[kFirstBase].area = &m_areas[0]; }},
+        {"the second is supplied again", [&] { (*m_map)[4].area = &m_areas[0]; }},
+        {"nothing changes", [] {}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        Marshal().UpdateMissionModifiers();
+        Marshal().UpdateThreatenedBases();
+        std::set<int> listed, threatened;
+        for (const CFront* front : king.GetFronts())
+            for (auto* node = front->airSupportProvinces.GetHeadNode(); node; node = node->next)
+                if (!node->removed) listed.insert(node->value);
+        CList<CAirBase*>& bases = AI(kFirst).UpdateAirBaseList();
+        for (auto* node = bases.GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value && Marshal().IsBaseThreatened(*node->value))
+                threatened.insert(node->value->location);
+        for (int province = 0; province < kProvinces; ++province) {
+            EXPECT_EQ(Marshal().HasFrontMark(province), listed.contains(province) && province > 0)
+                << step.name << ", province " << province;
+            EXPECT_EQ(Marshal().IsThreatenedHere(province), threatened.contains(province))
+                << step.name << ", province " << province;
+        }
+    }
+    (*m_map)[kFirstBase].area = &m_areas[0];
 }
 
 TEST_F(AirMarshalTest, HeldUnitsGetAPlanOrStayWithoutABase) {

@@ -111,6 +111,7 @@ void CAIAirMarshal::Start() {
     m_navalStrike.assign(provinces, SModifier());
     m_airSuperiority.assign(provinces, SModifier());
     m_frontMarks.assign(provinces, 0);
+    m_frontMarked.clear();
     m_evaluated.assign(provinces, 0);
     ScheduleTickInHours(1, 0);
 }
@@ -286,12 +287,20 @@ bool CAIAirMarshal::IsBaseThreatened(const CAirBase& base) const {
 
 void CAIAirMarshal::UpdateThreatenedBases() {
     if (!m_country) return;
-    m_threatened.assign(m_navalStrike.size(), 0);
+    // Only the last pass's marks are cleared: the table spans every province of the map.
+    if (m_threatened.size() != m_navalStrike.size()) {
+        m_threatened.assign(m_navalStrike.size(), 0);
+    } else {
+        for (int province : m_threatenedMarked) m_threatened[static_cast<size_t>(province)] = 0;
+    }
+    m_threatenedMarked.clear();
     CList<CAirBase*>& bases = m_country->UpdateAirBaseList();
     for (auto* node = bases.GetHeadNode(); node; node = node->next) {
         const CAirBase* base = node->removed ? nullptr : node->value;
-        if (base && base->location > 0 && static_cast<size_t>(base->location) < m_threatened.size())
-            m_threatened[static_cast<size_t>(base->location)] = IsBaseThreatened(*base) ? 1 : 0;
+        if (!base || base->location <= 0 || static_cast<size_t>(base->location) >= m_threatened.size()) continue;
+        const bool threatened = IsBaseThreatened(*base);
+        m_threatened[static_cast<size_t>(base->location)] = threatened ? 1 : 0;
+        if (threatened) m_threatenedMarked.push_back(base->location);
     }
 }
 
@@ -352,12 +361,17 @@ void CAIAirMarshal::ApplyRequests(EModifierList list) {
 }
 
 void CAIAirMarshal::UpdateMissionModifiers() {
-    std::fill(m_frontMarks.begin(), m_frontMarks.end(), 0);
+    // Only the last pass's marks are cleared: the table spans every province of the map.
+    for (int province : m_frontMarked)
+        if (static_cast<size_t>(province) < m_frontMarks.size()) m_frontMarks[static_cast<size_t>(province)] = 0;
+    m_frontMarked.clear();
     if (m_king)
         for (const CFront* front : m_king->GetFronts())
             for (auto* node = front->airSupportProvinces.GetHeadNode(); node; node = node->next)
-                if (!node->removed && node->value > 0 && static_cast<size_t>(node->value) < m_frontMarks.size())
+                if (!node->removed && node->value > 0 && static_cast<size_t>(node->value) < m_frontMarks.size()) {
                     m_frontMarks[static_cast<size_t>(node->value)] = 1;
+                    m_frontMarked.push_back(node->value);
+                }
     ApplyRequests(EModifierList::NavalStrike);
     ApplyRequests(EModifierList::AirSuperiority);
 }

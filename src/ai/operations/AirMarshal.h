@@ -120,12 +120,14 @@ private:
     std::unique_ptr<CAirOOBPlanner> m_planner;
     bool m_firstTick = true;
     std::vector<uint8_t> m_frontMarks;
+    std::vector<int> m_frontMarked;  // the provinces m_frontMarks holds set
     std::vector<uint8_t> m_evaluated;
     std::vector<CVQUnit*> m_tickAirUnits;  // the country's air units as the tick found them
     bool m_tickAirUnitsKnown = false;
     uint32_t m_tickUnitListChanges = 0;  // the unit list's change count when they were found
     std::vector<uint8_t> m_mayEnter;  // a plan search's answers, by province; derived, never saved
     std::vector<uint8_t> m_threatened;  // by province: the country's threatened air bases
+    std::vector<int> m_threatenedMarked;  // the provinces m_threatened holds set
     std::vector<std::unique_ptr<CParadropWish>> m_wishes;
     std::vector<std::unique_ptr<SMissionModifierRequest>> m_navalStrikeRequests;
     std::vector<std::unique_ptr<SMissionModifierRequest>> m_airSuperiorityRequests;

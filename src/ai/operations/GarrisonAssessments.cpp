@@ -158,6 +158,10 @@ float CAIGarrisonMinister::RateNeighborCountry(int country) const {
 }
 
 float CAIGarrisonMinister::RateGarrisonProvince(CProvince* province) {
+    return m_country ? RateGarrisonProvince(province, IsFightingAWar(*m_country)) : 0.0f;
+}
+
+float CAIGarrisonMinister::RateGarrisonProvince(CProvince* province, bool atWar) {
     if (!province || !m_country || !m_king) return 0.0f;
     bool passable = false;
     for (int i = 0; i < province->GetNeighbourCount(); ++i)
@@ -165,7 +169,6 @@ float CAIGarrisonMinister::RateGarrisonProvince(CProvince* province) {
     if (!passable) return 0.0f;
     const CVQGarrisonPrefs& prefs = Prefs();
     const int own = m_country->GetIndex();
-    const bool atWar = IsFightingAWar(*m_country);
     const bool frontProvince = atWar && IsListedByFrontOfItsArea(*m_king, *province);
     const CProvince* capital = GetProvince(CapitalProvince());
     const bool inCapitalArea = capital && capital->GetArea() && capital->GetArea() == province->GetArea();

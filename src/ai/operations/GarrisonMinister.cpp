@@ -308,7 +308,7 @@ void CAIGarrisonMinister::DistributeGarrisons() {
         float total = 0.001f;
         for (CProvince* province : LiveEntries(area->GetProvinces())) {
             if (province->GetController() != m_country) continue;
-            const float value = RateGarrisonProvince(province);
+            const float value = RateGarrisonProvince(province, atWar);
             province->garrisonDivisions = 0;
             if (GarrisonCount(value) <= 0) continue;
             for (CVQUnit* army : areaArmies)

@@ -82,6 +82,8 @@ public:
     float RateNeighborCountry(int country) const;
     // The province's garrison value; stores it with its flags in the province.
     float RateGarrisonProvince(CProvince* province);
+    // The same with whether the country fights a war already known: a pass rates many provinces.
+    float RateGarrisonProvince(CProvince* province, bool atWar);
     bool IsReadyForWarWith(int country) const;
     const std::vector<CNeighborInfo>& GetNeighbors() const { return m_neighbors; }
 

@@ -133,6 +133,43 @@ TEST_F(CountrySupplyTest, NeedIsRecordedAtHourZeroOnly) {
     EXPECT_FLOAT_EQ(m_world.Province(1).landAreaOilNeed, 72.0f) << "the hourly need when larger";
 }
 
+// The convoys' per-province tallies live for one day: the day's first hour clears every one, and a
+// tally begun that day starts from nothing.
+TEST_F(CountrySupplyTest, TheProvincesNeedsLastOneDay) {
+    struct Case {
+        int province;
+        float oil, supplies;
+    };
+    const Case cases[] = {{2, 1.5f, 0.0f}, {5, 0.0f, 4.0f}, {6, 2.0f, 3.0f}, {kCountryProvinceSlots - 1, 7.0f, 1.0f}};
+    auto noted = [&] {
+        for (const Case& c : cases) {
+            if (c.oil > 0.0f) country->AddOilNeed(c.province, c.oil);
+            if (c.supplies > 0.0f) country->AddSupplyNeed(c.province, c.supplies);
+        }
+    };
+    auto expectTallies = [&](bool held, const char* when) {
+        for (const Case& c : cases) {
+            EXPECT_FLOAT_EQ(country->oilNeed[c.province], held ? c.oil : 0.0f) << when << ", " << c.province;
+            EXPECT_FLOAT_EQ(country->supplyNeed[c.province], held ? c.supplies : 0.0f) << when << ", " << c.province;
+        }
+        EXPECT_EQ(country->needProvinces.size(), held ? std::size(cases) : 0u) << when;
+    };
+    CVQGenericEvent hour(_CVQEVT_TIMER_HOUR_, country->GetID());
+    noted();
+    country->OnTimerHour(&hour);
+    expectTallies(true, "a later hour");
+    SetHour(0);
+    country->OnTimerHour(&hour);
+    expectTallies(false, "the day's first hour");
+    noted();
+    expectTallies(true, "a new day's tallies");
+    for (int slot = 0; slot < kCountryProvinceSlots; ++slot)
+        if (std::none_of(std::begin(cases), std::end(cases), [&](const Case& c) { return c.province == slot; })) {
+            ASSERT_EQ(country->oilNeed[slot], 0.0f) << slot;
+            ASSERT_EQ(country->supplyNeed[slot], 0.0f) << slot;
+        }
+}
+
 TEST_F(CountrySupplyTest, FriendlyCapitalPaysWhateverIsAsked) {
     CVQAlliance pact;
     country->alliance = ally->alliance = &pact;
