@@ -887,8 +887,13 @@ private:
             world += mapComment + "\n";
             std::set<std::string> areas;
             for (const SProv& p : m_p) areas.insert(p.area);
-            for (const std::string& a : areas) world += TextRow(AreaKey(a), a == "-" ? "No area" : a);
-            for (int r = 0; r < 148; ++r) world += TextRow(RegionKey(r), r == 0 ? "No region" : kRegions[r]);
+            // Areas are "<region> <number>"; both show the region's shown name.
+            const auto shownArea = [](const std::string& a) {
+                const size_t space = a.rfind(' ');
+                return space == std::string::npos ? a : ShownSeaName(a.substr(0, space)) + a.substr(space);
+            };
+            for (const std::string& a : areas) world += TextRow(AreaKey(a), a == "-" ? "No area" : shownArea(a));
+            for (int r = 0; r < 148; ++r) world += TextRow(RegionKey(r), r == 0 ? "No region" : ShownSeaName(kRegions[r]));
             for (int c = 0; c < 7; ++c) world += TextRow(kContinentKeys[c], c == 0 ? "No continent" : kContinents[c]);
             for (int c = 0; c < 9; ++c) {
                 std::string key = "CLIMATE_";
