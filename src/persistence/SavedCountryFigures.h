@@ -40,8 +40,8 @@ void ReadSupplyReach(CScriptReader& reader, const CVQCountry& country);
 void PutBackSavedSupplyReach(CVQCountry& country);
 
 // Whether the country block carries the fallback capital: while it differs from the capital, and
-// while it is the capital but the country holds neither (a search would choose one at once, where
-// play chooses at the country's next turn of the search). The reader's province for the start to
+// while it is the capital but the country holds neither (a load's search would choose one at once,
+// where play chooses at the start of the country's next hour). The reader's province for the start to
 // put back after its own choice, once; answers the province put back, 0 for none.
 bool SavesCapitalFallback(const CVQCountry& country);
 void NoteSavedCapitalFallback(const CVQCountry& country, int province);

@@ -99,6 +99,8 @@ bool ReadDatabaseRow(CProvince& province, int slot, CExcelParse& reader, CAreaRe
     if (slot == 0) {
         g_seaIndexCounter = 0;
         g_seaIndexLimitReported = false;
+        // A table read again keeps no row of the one before.
+        g_rowOutputs.clear();
     }
     CRowCells cells(reader);
     const char* idCell = cells.Next();

@@ -203,6 +203,25 @@ TEST_F(ProvinceDatabaseTest, ResourceCellsBeyondAnyAmountAreReportedAndReadAsNon
     }
 }
 
+// The row outputs a saved game is written against are the last table's: a province the table
+// read again has no row for has none, and one it has gives its new cells, fractions kept.
+TEST_F(ProvinceDatabaseTest, RowOutputsAreTheLastTablesRows) {
+    CAreaRegistry areas;
+    {
+        CProvinceFixture provinces(3);
+        ReadRows("0;P;-;-;-;-;Ocean\n1;P;-;-;-;-;Plains;0;0;100;0;0;0;0;2;1;0.3;4;5;1\n"
+                 "2;P;-;-;-;-;Plains;0;0;100;0;0;0;0;2;1;7;0;0;0\n",
+                 areas);
+        EXPECT_FLOAT_EQ(RowResourceOutput(1, 0), 0.3f);
+        EXPECT_FLOAT_EQ(RowResourceOutput(2, 0), 7.0f);
+    }
+    // A smaller map's table.
+    CProvinceFixture provinces(2);
+    ReadRows("0;P;-;-;-;-;Ocean\n1;P;-;-;-;-;Plains;0;0;100;0;0;0;0;2;1;0.6;4;5;1\n", areas);
+    EXPECT_FLOAT_EQ(RowResourceOutput(1, 0), 0.6f);
+    EXPECT_EQ(RowResourceOutput(2, 0), -1.0f) << "province 2 has no row in the second table";
+}
+
 // A map point beyond the map is reported and takes the centre of the box, as a missing one does;
 // a beach frame beyond the beach picture is reported and read as the first.
 TEST_F(ProvinceDatabaseTest, MapPointsAndBeachFramesBeyondTheirPicturesAreReported) {
