@@ -324,7 +324,7 @@ bool CVQGame::Init() {
             }
             province.GetRevoltPressure();
         }
-        PutBackSavedResistance();
+        PutBackSavedProvinceFigures();
     }
     // Wars whose sides no land path joins need a sea route.
     MarkWarSeaRoutes();

@@ -156,8 +156,15 @@ int TerrainOf(CScriptReader& reader, const char* word) {
     return 0;
 }
 
-std::vector<std::pair<int, int>>& SavedResistance() {
-    static std::vector<std::pair<int, int>> saved;
+// Figures read for the start to put back once it has worked out its own: province, field, value.
+struct SSavedFigure {
+    int province;
+    int CProvince::*field;
+    int value;
+};
+
+std::vector<SSavedFigure>& SavedFigures() {
+    static std::vector<SSavedFigure> saved;
     return saved;
 }
 
@@ -165,6 +172,15 @@ std::vector<std::pair<int, int>>& SavedResistance() {
 int ResistanceALoadGives(const CProvince& province) {
     return province.hasCrossing && province.owner && province.controller ? province.ComputeRevoltPressure().effectiveResistance
                                                                          : 0;
+}
+
+// The supply source the start of a loaded game finds from the areas as they stand; a province it
+// does not search keeps what it has.
+int SupplySourceALoadGives(const CProvince& province) {
+    CVQCountry* controller = province.controller;
+    if (!province.IsLand() || !controller) return province.landAreaMainProvince;
+    std::vector<const CVQOwnerArea*> seen;
+    return controller->MarkConnectedAreas(const_cast<CProvince*>(&province), seen);
 }
 
 int WeatherOf(const char* word) {
@@ -228,7 +244,14 @@ int CProvince::Read(CScriptReader* readerPointer) {
             prioritized = value.Is(kKeywordYes) ? 1 : 0;
         } else if (EqualNoCase(key, "effective_resistance")) {
             int saved = 0;
-            if (reader.ReadNumberInRange(saved, 0, 100)) SavedResistance().emplace_back(provinceId, saved);
+            if (reader.ReadNumberInRange(saved, 0, 100))
+                SavedFigures().push_back({provinceId, &CProvince::effectiveResistance, saved});
+        } else if (EqualNoCase(key, "supply_source")) {
+            // Within a day the source stands from the last change of hands, which the areas as
+            // loaded need not give again.
+            int saved = 0;
+            if (reader.ReadNumberInRange(saved, 0, std::max(0, g_provinceCount - 1)))
+                SavedFigures().push_back({provinceId, &CProvince::landAreaMainProvince, saved});
         } else {
             reader.Fail("Province : Unexpected field");
         }
@@ -296,6 +319,8 @@ CLSList* CProvince::ToScript() {
     if (prioritized) list->Add(Pair("prioritized", new CLIdentifier(kKeywordYes)));
     if (effectiveResistance != ResistanceALoadGives(*this))
         list->Add(Pair("effective_resistance", new CLInteger(effectiveResistance)));
+    if (landAreaMainProvince != SupplySourceALoadGives(*this))
+        list->Add(Pair("supply_source", new CLInteger(landAreaMainProvince)));
     return list;
 }
 
@@ -321,13 +346,14 @@ bool IsProvinceWritten(const CProvince& province) {
            province.metalStock > 0.0f || province.rareMaterialsStock > 0.0f || province.points > 0 ||
            province.weather != kWeatherClear || province.controlDate.GetYear() > 0 ||
            (!province.IsWater() && hasBuilding) || province.prioritized ||
-           province.effectiveResistance != ResistanceALoadGives(province);
+           province.effectiveResistance != ResistanceALoadGives(province) ||
+           province.landAreaMainProvince != SupplySourceALoadGives(province);
 }
 
-void PutBackSavedResistance() {
-    for (const auto& [id, saved] : SavedResistance())
-        if (CProvince* province = GetProvince(id)) province->effectiveResistance = saved;
-    SavedResistance().clear();
+void PutBackSavedProvinceFigures() {
+    for (const SSavedFigure& saved : SavedFigures())
+        if (CProvince* province = GetProvince(saved.province)) province->*saved.field = saved.value;
+    SavedFigures().clear();
 }
 
-void ForgetSavedResistance() { SavedResistance().clear(); }
+void ForgetSavedProvinceFigures() { SavedFigures().clear(); }

@@ -7,7 +7,8 @@ class CProvince;
 // a fantasy scenario).
 bool IsProvinceWritten(const CProvince& province);
 
-// A province's resistance stands from its last day turn; a saved game holds it where it differs
-// from what the load's start works out, and the start puts it back after its own count, once.
-void PutBackSavedResistance();
-void ForgetSavedResistance();
+// A province's resistance stands from its last day turn, its supply source from the last change
+// of hands or weekly search; a saved game holds each where it differs from what the load's start
+// works out, and the start puts them back after its own count, once.
+void PutBackSavedProvinceFigures();
+void ForgetSavedProvinceFigures();

@@ -60,7 +60,7 @@ void ResetSavedGameState() {
     ForgetComputerPlayerStates();
     ForgetSavedSupplyUse();
     ForgetSavedCountryFigures();
-    ForgetSavedResistance();
+    ForgetSavedProvinceFigures();
 }
 
 CLSList* BuildInterfaceBlock() {

@@ -640,20 +640,27 @@ TEST_F(SaveRoundTripTest, AProvinceTakenInTheMiddleOfADaySavesAndPlaysOnAsItStan
             if (output > 0.0f && output < 1.0f) return true;
         return false;
     };
+    using Fits = bool (*)(const CProvince&, bool (*)(const CProvince&));
+    // Either the first province that fits is taken, or the listed ones are (neighbours, taken one
+    // after another, so that each change of hands finds the supply source anew).
     const struct {
         const char* name;
-        bool (*fits)(const CProvince&, bool (*)(const CProvince&));
+        Fits fits;
+        std::vector<int> listed;
     } kCases[] = {
         {"a province with an output below one",
          [](const CProvince& p, bool (*fraction)(const CProvince&)) {
              const CVQCountry* owner = p.GetOwner();
              return owner && owner->capital != p.GetIndex() && fraction(p);
-         }},
+         },
+         {}},
         {"a capital",
          [](const CProvince& p, bool (*)(const CProvince&)) {
              const CVQCountry* owner = p.GetOwner();
              return owner && owner->capital == p.GetIndex() && owner->controlledprovinces.size() >= 3;
-         }},
+         },
+         {}},
+        {"three neighbouring provinces", nullptr, {450, 451, 452}},
     };
     SComputerPlayersHeld held;
     SSessionMapView mapView;
@@ -663,13 +670,18 @@ TEST_F(SaveRoundTripTest, AProvinceTakenInTheMiddleOfADaySavesAndPlaysOnAsItStan
         PlayHours(2 * 24 + 5);
         CVQCountry* france = GetCountry(CountryIdFromTag("FRA"));
         ASSERT_NE(france, nullptr);
-        CProvince* taken = nullptr;
-        for (int id = 1; id < g_provinceCount && !taken; ++id)
+        std::vector<CProvince*> taken;
+        for (const int id : c.listed) taken.push_back(GetProvince(id));
+        for (int id = 1; id < g_provinceCount && c.fits && taken.empty(); ++id)
             if (CProvince* p = GetProvince(id); p && p->IsLand() && p->GetController() == p->GetOwner() &&
                                                 p->GetOwner() != france && c.fits(*p, fractionBelowOne))
-                taken = p;
-        ASSERT_NE(taken, nullptr);
-        taken->SetController(france, false);
+                taken.push_back(p);
+        ASSERT_FALSE(taken.empty());
+        for (CProvince* p : taken) {
+            ASSERT_NE(p, nullptr);
+            ASSERT_TRUE(p->IsLand() && p->GetController() && p->GetController() != france);
+            p->SetController(france, false);
+        }
         const std::string saved = SaveBytes("scenarios\\save games\\mid.vqg");
         PlayHours(30);
         const std::string straight = SaveBytes("scenarios\\save games\\b.vqg");
