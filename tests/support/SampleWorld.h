@@ -13,13 +13,34 @@
 #include <string>
 #include <vector>
 
-// Copies the named folders of the sample world under root. The naval distance table the game
-// made on an earlier run stays behind: a clean checkout has none, and a test must see the same
-// world on every tree.
+// Copies the named folders of the sample world under root. The pictures and the map's tables are
+// most of its bytes (two thousand files, 70 MB) and a game only reads them: they are linked, the
+// pictures' folder as a whole and the map's tables one by one, so that what the game writes in
+// its map folder (a rebuilt table goes in by a rename) stays in the copy. Copying them wrote 70 MB
+// for every test, and left as much behind when a test was killed. Where links cannot be made, the
+// files are copied. The naval distance table the game made on an earlier run stays behind: a clean checkout has none,
+// and a test must see the same world on every tree.
 inline void CopySampleFolders(const std::filesystem::path& root, std::initializer_list<const char*> folders) {
-    for (const char* folder : folders)
-        std::filesystem::copy(std::filesystem::path(VQ_DATA_DIR) / folder, root / folder,
-                              std::filesystem::copy_options::recursive);
+    namespace fs = std::filesystem;
+    const fs::path sample(VQ_DATA_DIR);
+    for (const std::string folder : folders) {
+        std::error_code error;
+        if (folder == "gfx") {
+            fs::create_directory_symlink(sample / folder, root / folder, error);
+            if (!error) continue;
+        } else if (folder == "map") {
+            fs::create_directories(root / folder);
+            for (const fs::directory_entry& entry : fs::directory_iterator(sample / folder)) {
+                const fs::path target = root / folder / entry.path().filename();
+                if (entry.path().filename() == "navaldist.tbl") continue;
+                fs::create_symlink(entry.path(), target, error);
+                if (error) fs::copy(entry.path(), target, fs::copy_options::recursive);
+                error.clear();
+            }
+            continue;
+        }
+        fs::copy(sample / folder, root / folder, fs::copy_options::recursive);
+    }
     std::filesystem::remove(root / "map" / "navaldist.tbl");
 }
 
