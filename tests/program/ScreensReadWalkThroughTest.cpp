@@ -550,9 +550,9 @@ TEST_F(ScreensReadWalkThroughTest, TheProjectDetailReadsOnItsGround) {
 
 // The technology window's overview, opened by its button: its gold headings, white labels and
 // light blue values read on one dark field, from the heading down to its last rows, and fit
-// their boxes. Let pass: the red "---" of what is not yet allowed ((224, 0, 0) reaches 4.17 on
-// black, no more) and one label whose letters reach down into the next row's ("Runway
-// cratering" over "Installation strike", rows 12 pixels apart in a 14-pixel face).
+// their boxes; no row's letters reach into the next row's (rows 11 and 12 pixels apart:
+// "Runway cratering" over "Installation strike" did in the 14-pixel face). Let pass: the red
+// "---" of what is not yet allowed ((224, 0, 0) reaches 2.3 on the field).
 TEST_F(ScreensReadWalkThroughTest, TheTechnologyOverviewReadsOnItsGround) {
     Walk(std::string(walk_fixture::kWalkStartGame) + R"(
         contrast except "
@@ -563,7 +563,7 @@ TEST_F(ScreensReadWalkThroughTest, TheTechnologyOverviewReadsOnItsGround) {
         move 600,20
         shot
         contrast except 007---"
-        texts except "Installation strike" at 366,364 over
+        texts
     )");
     const std::vector<SScreensReadScreen> screens = TakeScreens(1);
     ASSERT_EQ(screens.size(), 1u);
