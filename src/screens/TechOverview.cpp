@@ -23,7 +23,9 @@ constexpr int kTop = 170;
 constexpr int kSectionGap = 2;
 // The font's colour codes: the section sign and a colour number.
 constexpr const char* kGreenCode = "\xA7" "060";
-constexpr const char* kRedCode = "\xA7" "007";
+// A light red, (255, 128, 128) (the red digit 8 is capped at 255): on the overview's field,
+// (52, 58, 66), no pure red stands out by the least contrast ((224, 0, 0) by 2.3, (255, 0, 0) by 2.9).
+constexpr const char* kRedCode = "\xA7" "448";
 // The rows stand 11 and 12 pixels apart: the 14-pixel face's tails would reach into the next
 // row's capitals, so the rows take the same letters at the rows' height.
 constexpr const char* kRowFace = "gfx\\fonts\\eurostilecond11.bmp";

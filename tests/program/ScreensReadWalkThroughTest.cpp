@@ -548,11 +548,11 @@ TEST_F(ScreensReadWalkThroughTest, TheProjectDetailReadsOnItsGround) {
     )");
 }
 
-// The technology window's overview, opened by its button: its gold headings, white labels and
-// light blue values read on one dark field, from the heading down to its last rows, and fit
-// their boxes; no row's letters reach into the next row's (rows 11 and 12 pixels apart:
-// "Runway cratering" over "Installation strike" did in the 14-pixel face). Let pass: the red
-// "---" of what is not yet allowed ((224, 0, 0) reaches 2.3 on the field).
+// The technology window's overview, opened by its button: its gold headings, white labels,
+// light blue values and the light red "---" of what is not yet allowed read on one dark field, from
+// the heading down to its last rows, and fit their boxes; no row's letters reach into the next
+// row's (rows 11 and 12 pixels apart: "Runway cratering" over "Installation strike" did in the
+// 14-pixel face).
 TEST_F(ScreensReadWalkThroughTest, TheTechnologyOverviewReadsOnItsGround) {
     Walk(std::string(walk_fixture::kWalkStartGame) + R"(
         contrast except "
@@ -562,7 +562,7 @@ TEST_F(ScreensReadWalkThroughTest, TheTechnologyOverviewReadsOnItsGround) {
         wait changed 348,166,900,700 2000
         move 600,20
         shot
-        contrast except 007---"
+        contrast
         texts
     )");
     const std::vector<SScreensReadScreen> screens = TakeScreens(1);
