@@ -7,6 +7,7 @@
 #include "PictureTools.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -60,12 +61,14 @@ std::map<int, CGlyphRows> ReadGlyphs(const fs::path& path) {
     return glyphs;
 }
 
-// Which base row or column each output row or column shows: scale 1 as is, 1.5 with every
-// even one doubled, 2 all doubled.
+// Which base row or column each output row or column shows: scale 1 as is, 2 all doubled, and
+// between them that share of them doubled, spread evenly (1.5: every even one; 1.25: the second
+// and the sixth of nine), so that a face can be given the height its lines have room for.
 std::vector<int> ScaleMap(int count, double scale) {
     std::vector<int> map;
+    const double extra = std::clamp(scale - 1.0, 0.0, 1.0);
     for (int i = 0; i < count; ++i) {
-        const int copies = scale >= 2.0 ? 2 : (scale > 1.0 && i % 2 == 0 ? 2 : 1);
+        const int copies = std::round((i + 1) * extra) > std::round(i * extra) ? 2 : 1;
         for (int c = 0; c < copies; ++c) map.push_back(i);
     }
     return map;

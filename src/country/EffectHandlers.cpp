@@ -690,9 +690,9 @@ int CVQCountry::OnPeace(CVQEvent* event) {
         PostMessageWithSubjectAnd2ArgsAt(kMessagePeaceAccept, x, otherName, otherName, otherName, other->capital);
     if (PlayedHere(x))
         PostMessageWithSubjectAnd2ArgsAt(kMessagePeaceAccept, GetIndex(), ourName, ourName, ourName, capital);
-    else
-        PostMessageWithSubjectAnd3ArgsAt(kMessagePeaceAcceptOther, x, otherName, otherName, ourName,
-                                         g_text.Lookup("PEACETERM_QUO"), other->capital);
+    else  // as the peace offer's acceptance tells it: both names, then the terms
+        PostMessageWithSubjectAnd2ArgsAt(kMessagePeaceAcceptOther, x, otherName, ourName, g_text.Lookup("PEACETERM_QUO"),
+                                         other->capital);
 
     for (int member : members) {
         if (record.flag != 0 && member != GetIndex()) continue;

@@ -12,6 +12,7 @@
 #include "engine/draw/Video.h"
 #include "military/DivisionTemplate.h"
 #include "military/Unit.h"
+#include "platform/DataPath.h"
 #include "shell/Player.h"
 
 #include <string>
@@ -22,7 +23,19 @@ constexpr int kTop = 170;
 constexpr int kSectionGap = 2;
 // The font's colour codes: the section sign and a colour number.
 constexpr const char* kGreenCode = "\xA7" "060";
-constexpr const char* kRedCode = "\xA7" "007";
+// A light red, (255, 128, 128) (the red digit 8 is capped at 255): on the overview's field,
+// (52, 58, 66), no pure red stands out by the least contrast ((224, 0, 0) by 2.3, (255, 0, 0) by 2.9).
+constexpr const char* kRedCode = "\xA7" "448";
+// The rows stand 11 and 12 pixels apart: the 14-pixel face's tails would reach into the next
+// row's capitals, so the rows take the same letters at the rows' height.
+constexpr const char* kRowFace = "gfx\\fonts\\eurostilecond11.bmp";
+constexpr int kRowFaceHeight = 11;
+
+CFont* RowFont() {
+    static CFont face;
+    if (!face.HasGlyphTable() && DataFileExists(kRowFace)) face.Load(kRowFace, kRowFaceHeight);
+    return face.HasGlyphTable() ? &face : TechFont14();
+}
 
 // How a keyed row prints its figure.
 enum class EShow { kTimes100, kPlus100, kUnscaled, kRadar, kYesNo };
@@ -86,8 +99,8 @@ public:
         m_y += step;
     }
     void Row(const char* label, const std::string& value, int step) {
-        TechFont14()->DrawLeft(label, m_x, m_y, g_backBuffer, CVideo::MapColour(255, 255, 255), nullptr);
-        TechFont14()->DrawRightAligned(value.c_str(), m_x + m_offset, m_y, g_backBuffer, m_colour, nullptr);
+        RowFont()->DrawLeft(label, m_x, m_y, g_backBuffer, CVideo::MapColour(255, 255, 255), nullptr);
+        RowFont()->DrawRightAligned(value.c_str(), m_x + m_offset, m_y, g_backBuffer, m_colour, nullptr);
         m_y += step;
     }
     void EndSection() { m_y += kSectionGap; }

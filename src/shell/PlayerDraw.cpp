@@ -15,6 +15,7 @@
 #include "engine/draw/Image.h"
 #include "engine/draw/Palette.h"
 #include "engine/draw/SpriteWorld.h"
+#include "engine/draw/TextFit.h"
 #include "engine/draw/Video.h"
 #include "engine/widgets/InformationWindow.h"
 #include "engine/widgets/InterfaceButton.h"
@@ -242,7 +243,14 @@ int CVQPlayerDrawing::DrawLayer(int layer) {
 void CVQPlayerDrawing::DrawSidePanel() {
     CInformationWindow* window = m_player->GetActiveWindow();
     if (!window) return;
-    window->Draw(0);
+    if (const CSprite* ground = window->GetSideBarBackground(); ground && m_player->IsMapWindowActive()) {
+        // A side window's texts keep to its column beside the map, above its navigation buttons.
+        const CTextWindow inside(0, CInformationWindow::kSideBarTop, ground->GetFrameWidth(),
+                                 CInformationWindow::kNavigationButtonsY);
+        window->Draw(0);
+    } else {
+        window->Draw(0);
+    }
     if (window->HasForwardBack()) window->DrawNavigationButtons(0, CInformationWindow::kNavigationButtonsY);
 }
 

@@ -553,7 +553,8 @@ TEST_F(PeaceEffectTest, OnlyThisCountryOrItsWholeSideMakesPeace) {
 }
 
 // The peace's messages: the player's side hears of the peace with the other's name in all three
-// places; the other side, not played here, hears of it with both names and the terms.
+// places; the other side, not played here, hears of it with both names and the terms, the values
+// in the order an accepted peace offer gives them, which its one text reads.
 TEST_F(PeaceEffectTest, MadePeaceIsToldWithTheNamesInEveryPlace) {
     country->SetName("Ours");
     GetCountry(kEffOther)->SetName("Theirs");
@@ -572,7 +573,7 @@ TEST_F(PeaceEffectTest, MadePeaceIsToldWithTheNamesInEveryPlace) {
     EXPECT_EQ(GetPostedMessages()[1].kind, 46);
     EXPECT_EQ(GetPostedMessages()[1].subject, kEffOther);
     EXPECT_EQ(GetPostedMessages()[1].args,
-              (std::vector<std::string>{"Theirs", "Theirs", "Ours", g_text.Lookup("PEACETERM_QUO")}));
+              (std::vector<std::string>{"Theirs", "Ours", g_text.Lookup("PEACETERM_QUO")}));
     ClearPostedMessages();
 }
 

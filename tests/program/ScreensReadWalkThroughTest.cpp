@@ -548,11 +548,11 @@ TEST_F(ScreensReadWalkThroughTest, TheProjectDetailReadsOnItsGround) {
     )");
 }
 
-// The technology window's overview, opened by its button: its gold headings, white labels and
-// light blue values read on one dark field, from the heading down to its last rows, and fit
-// their boxes. Let pass: the red "---" of what is not yet allowed ((224, 0, 0) reaches 4.17 on
-// black, no more) and one label whose letters reach down into the next row's ("Runway
-// cratering" over "Installation strike", rows 12 pixels apart in a 14-pixel face).
+// The technology window's overview, opened by its button: its gold headings, white labels,
+// light blue values and the light red "---" of what is not yet allowed read on one dark field,
+// from the heading down to its last rows, and fit their boxes; no row's letters reach into the
+// next row's (rows 11 and 12 pixels apart: "Runway cratering" over "Installation strike" did in
+// the 14-pixel face).
 TEST_F(ScreensReadWalkThroughTest, TheTechnologyOverviewReadsOnItsGround) {
     Walk(std::string(walk_fixture::kWalkStartGame) + R"(
         contrast except "
@@ -562,8 +562,8 @@ TEST_F(ScreensReadWalkThroughTest, TheTechnologyOverviewReadsOnItsGround) {
         wait changed 348,166,900,700 2000
         move 600,20
         shot
-        contrast except 007---"
-        texts except "Installation strike" at 366,364 over
+        contrast
+        texts
     )");
     const std::vector<SScreensReadScreen> screens = TakeScreens(1);
     ASSERT_EQ(screens.size(), 1u);
@@ -573,6 +573,43 @@ TEST_F(ScreensReadWalkThroughTest, TheTechnologyOverviewReadsOnItsGround) {
     const uint32_t ground = screens[0].At(kLeft, kTop);
     EXPECT_EQ(screens[0].Count(kLeft, kTop, kRight, kBottom, ground), (kRight - kLeft) * (kBottom - kTop))
         << std::hex << ground;
+}
+
+// The boxes on the 16-pixel window frame, whose face is near black, write no dark text on it:
+// the start box, the hints and a message box (posted by a revolt from the console) each read on
+// their face (the quit question in the Esc walk below). Let pass: the top bar's clock, grey while a box holds the
+// game (see the settings walk below), and the history's lines at the foot of the screen (the
+// revolt's line reaches 4.37 there).
+TEST_F(ScreensReadWalkThroughTest, TheBoxesOnTheDialogFrameReadOnItsFace) {
+    Walk(R"(
+        wait page main
+        click 512,385
+        wait page single
+        click 60,88
+        wait not pixel 300,94 C4BAA0
+        click 300,94
+        wait pixel 910,712 B89A74
+        click 934,718
+        wait game
+        wait window CStartupBox
+        move 600,20
+        contrast except "0:00 Jan 1, 1936"
+        click 383,438
+        wait window CHints
+        move 600,20
+        contrast except "0:00 Jan 1, 1936"
+        texts
+        click 498,246
+        wait not window CHints
+        type {F12}revolt 5{Return}
+        wait window CConsole
+        type {F12}
+        wait not window CConsole
+        wait window CMessageBoxGoto
+        move 600,20
+        contrast except @0,660,1024,768
+        texts
+    )");
 }
 
 // The options menu's settings with a row chosen: its grey values not chosen read on their ground,
@@ -699,7 +736,7 @@ TEST_F(ScreensReadWalkThroughTest, AWindowOpenedByItsKeyDropsTheMapsRollOverText
 // The right-click menu over the player's own province reads on its face (white rows, the grey of
 // the rows not enabled, the hovered row's pale blue) and closes by Esc while the pointer still
 // rests on it; the quit question from the options menu keeps a click on the sea beside it from
-// opening the sea's window behind it. The top bar's clock, grey while the menu holds the game, is
+// opening the sea's window behind it, and reads on the dialog frame's face. The top bar's clock, grey while the menu holds the game, is
 // let pass (see the settings walk below).
 TEST_F(ScreensReadWalkThroughTest, EscClosesTheMapMenuAndTheQuitQuestionHoldsClicksBesideIt) {
     Walk(std::string(walk_fixture::kWalkStartGame) + R"(
@@ -719,6 +756,7 @@ TEST_F(ScreensReadWalkThroughTest, EscClosesTheMapMenuAndTheQuitQuestionHoldsCli
         click 700,230
         wait window CQuestionBox
         wait not window CSeaWindow
+        contrast except "0:00 Jan 1, 1936"
         texts
     )");
 }

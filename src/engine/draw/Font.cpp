@@ -42,14 +42,17 @@ CNotedTexts& FaintTexts() {
     return record;
 }
 
-// Notes a text that ran past the side of its box, once per text, the list kept short.
-void NoteCutText(const char* text, const CFont& font, const SImageRect& box) {
+// Notes a text that ran past the side of its box or out of its window (`where`), once per
+// text, the list kept short.
+void NoteCutText(const char* text, const CFont& font, const std::string& where) {
     std::string entry = "\"";
     for (const char* p = text; *p && entry.size() < 80; ++p)
         entry += static_cast<unsigned char>(*p) < 32 ? ' ' : *p;
-    entry += "\" (" + font.GetPath() + ", box " + std::to_string(box.left) + ".." + std::to_string(box.right) + ")";
+    entry += "\" (" + font.GetPath() + ", " + where + ")";
     CutTexts().Note(std::move(entry));
 }
+
+const CTextWindow* g_innermostTextWindow = nullptr;
 
 bool g_textChecks = false;
 int g_cutsOnPurpose = 0;
@@ -83,6 +86,17 @@ double ContrastRatio(double luminance, double otherLuminance) {
 }
 
 void SetTextChecks(bool on) { g_textChecks = on; }
+
+CTextWindow::CTextWindow(int left, int top, int right, int bottom)
+    : m_outer(g_innermostTextWindow), m_left(left), m_top(top), m_right(right), m_bottom(bottom) {
+    g_innermostTextWindow = this;
+}
+CTextWindow::~CTextWindow() { g_innermostTextWindow = m_outer; }
+const CTextWindow* CTextWindow::Innermost() { return g_innermostTextWindow; }
+std::string CTextWindow::Describe() const {
+    return "window " + std::to_string(m_left) + ".." + std::to_string(m_right) + " x " + std::to_string(m_top) + ".." +
+           std::to_string(m_bottom);
+}
 
 CTextCutOnPurpose::CTextCutOnPurpose() { ++g_cutsOnPurpose; }
 CTextCutOnPurpose::~CTextCutOnPurpose() { --g_cutsOnPurpose; }
@@ -515,6 +529,9 @@ int CFont::DrawText(const char* text, int x, int y, const SImageRect* clip, CIma
             *p = static_cast<uint8_t>(value);
     };
     bool cut = false;
+    // A text on the screen inside a window keeps to the window's rectangle.
+    const CTextWindow* window = image == g_backBuffer ? CTextWindow::Innermost() : nullptr;
+    bool pastWindow = false;
     // Where the glyphs land, for the checks of texts drawn over each other or covered.
     std::optional<CTextInk> ink;
     if (g_textChecks && bpp == 4) ink.emplace(image, imageWidth, imageHeight, pixels, pitch, text, x, y);
@@ -530,6 +547,8 @@ int CFont::DrawText(const char* text, int x, int y, const SImageRect* clip, CIma
         const bool fits = fitsAcross && fitsDown;
         // Rows above or below the box are a list scrolled past them; a glyph beside it is cut.
         if (!fitsAcross && fitsDown && glyph.width > 0 && !glyph.runs.empty()) cut = true;
+        if (fits && window && !glyph.runs.empty() && !window->Covers(penX, penY, penX + glyph.width, penY + m_cellHeight))
+            pastWindow = true;
         if (fits && glyph.width > 0) {
             int column = 0;
             int row = 0;
@@ -566,7 +585,10 @@ int CFont::DrawText(const char* text, int x, int y, const SImageRect* clip, CIma
     WalkTextSteps(reinterpret_cast<const unsigned char*>(text), [&](unsigned char c) { return m_glyphs[c].get(); }, x,
                   m_cellHeight, startColour, penX, penY, colour, drawGlyph);
     image->Unlock();
-    if (cut && g_cutsOnPurpose == 0) NoteCutText(text, *this, area);
+    if (cut && g_cutsOnPurpose == 0)
+        NoteCutText(text, *this, "box " + std::to_string(area.left) + ".." + std::to_string(area.right));
+    else if (pastWindow && g_cutsOnPurpose == 0)
+        NoteCutText(text, *this, "at " + std::to_string(x) + "," + std::to_string(y) + ", " + window->Describe());
     if (leastRatio < kLeastTextContrast) NoteFaintText(text, leastRatio, x, y);
     return penX;
 }

@@ -1,6 +1,7 @@
 // How texts read on the screen: CFont::DrawText notes a text whose glyphs ran past the left or
-// right side of its clip, and, while the checks are on, a text whose colour stands out from the
-// pixels under its glyphs by less than the least contrast. The whole-program walk-throughs read
+// right side of its clip or, on the screen, out of the window it belongs to, and, while the
+// checks are on, a text whose colour stands out from the pixels under its glyphs by less than
+// the least contrast. The whole-program walk-throughs read
 // them (the "texts" and "contrast" steps of a walk).
 #pragma once
 
@@ -18,6 +19,28 @@ public:
     ~CTextCutOnPurpose();
     CTextCutOnPurpose(const CTextCutOnPurpose&) = delete;
     CTextCutOnPurpose& operator=(const CTextCutOnPurpose&) = delete;
+};
+
+// While one lives, the texts drawn on the screen belong to the window that covers left..right,
+// top..bottom (right and bottom exclusive): a glyph drawn on the screen outside it is a text run
+// past its window, noted with the cut texts. A window's content is drawn inside one; nested, the
+// inner window holds until it ends.
+class CTextWindow {
+public:
+    CTextWindow(int left, int top, int right, int bottom);
+    ~CTextWindow();
+    CTextWindow(const CTextWindow&) = delete;
+    CTextWindow& operator=(const CTextWindow&) = delete;
+    // The window the texts drawn now belong to; null outside every window.
+    static const CTextWindow* Innermost();
+    bool Covers(int left, int top, int right, int bottom) const {
+        return left >= m_left && top >= m_top && right <= m_right && bottom <= m_bottom;
+    }
+    std::string Describe() const;
+
+private:
+    const CTextWindow* m_outer;
+    int m_left, m_top, m_right, m_bottom;
 };
 
 // The least contrast ratio of a text's colour against what lies under it.

@@ -27,7 +27,7 @@ int CInformationWindow::HandleEvent(CVQEvent* event) {
 }
 
 int CInformationWindow::Draw(int) {
-    m_sideBarBackground->SetPosition(0, 96);
+    m_sideBarBackground->SetPosition(0, kSideBarTop);
     m_sideBarBackground->Draw(0);
     return 0;
 }

@@ -22,6 +22,8 @@ public:
     static constexpr int kBackHotKey = 44;     // ","
     // The standard row of the forward and back buttons, below the side panel's lists.
     static constexpr int kNavigationButtonsY = 640;
+    // The side window's ground stands at the screen's left side from this y down.
+    static constexpr int kSideBarTop = 96;
 
     explicit CInformationWindow(CVQPlayer* owner);
     ~CInformationWindow() override;

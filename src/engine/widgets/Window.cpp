@@ -1,6 +1,7 @@
 #include "engine/widgets/Window.h"
 
 #include "engine/draw/DisplayList.h"
+#include "engine/draw/TextFit.h"
 #include "engine/draw/Video.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/Frame.h"
@@ -183,6 +184,9 @@ int CWindow::Draw(int layer) {
         g_backBuffer->DarkenRect(m_x - 8, m_y + 8, m_x, m_y + m_height + 8);
         g_backBuffer->DarkenRect(m_x, m_y + m_height, m_x + m_width - 8, m_y + m_height + 8);
     }
-    if (m_children) m_children->Draw(layer);
+    if (m_children) {
+        const CTextWindow inside(m_x, m_y, m_x + m_width, m_y + m_height);
+        m_children->Draw(layer);
+    }
     return 0;
 }

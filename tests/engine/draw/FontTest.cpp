@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,52 @@ TEST_F(FontTest, TextsCutAtTheSideOfTheirBoxAreNoted) {
                   std::string::npos)
             << cut[0];
     }
+}
+
+// A text drawn on the screen inside a window whose glyphs land outside the window's rectangle
+// (past either side, above or below it) is noted with the window, whatever its clip; the
+// innermost window holds while it lives, and outside every window nothing is noted.
+TEST_F(FontTest, TextsRunOutOfTheirWindowAreNoted) {
+    TakeCutTexts();
+    struct Case {
+        SImageRect window;  // empty: drawn outside every window
+        int x;
+        int y;
+        bool past;
+    };
+    // "AAAa" is 15 pixels wide, its cells 5 high.
+    const Case cases[] = {
+        {{0, 0, 20, 20}, 0, 0, false}, {{0, 0, 15, 5}, 0, 0, false}, {{0, 0, 14, 20}, 0, 0, true},
+        {{2, 0, 20, 20}, 0, 0, true},  {{0, 0, 20, 4}, 0, 0, true},  {{0, 10, 20, 20}, 0, 8, true},
+        {{}, 40, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.window.left << ".." << c.window.right << " x " << c.window.top << ".."
+                                        << c.window.bottom);
+        {
+            std::optional<CTextWindow> window;
+            if (c.window.right > 0) window.emplace(c.window.left, c.window.top, c.window.right, c.window.bottom);
+            m_font.DrawLeft("AAAa", c.x, c.y, g_backBuffer, m_white, nullptr);
+        }
+        const std::vector<std::string> cut = TakeCutTexts();
+        if (!c.past) {
+            EXPECT_TRUE(cut.empty()) << cut.front();
+            continue;
+        }
+        ASSERT_EQ(cut.size(), 1u);
+        EXPECT_NE(cut[0].find("window " + std::to_string(c.window.left) + ".." + std::to_string(c.window.right)),
+                  std::string::npos)
+            << cut[0];
+    }
+    // Nested, the inner window holds until it ends; then the outer one does again.
+    const CTextWindow outer(0, 0, 64, 48);
+    {
+        const CTextWindow inner(0, 0, 20, 20);
+        m_font.DrawLeft("AAAa", 30, 0, g_backBuffer, m_white, nullptr);
+        EXPECT_EQ(TakeCutTexts().size(), 1u);
+    }
+    m_font.DrawLeft("AAAa", 30, 0, g_backBuffer, m_white, nullptr);
+    EXPECT_TRUE(TakeCutTexts().empty());
 }
 
 // With the checks on, a text whose colour stands out from the pixels under its glyphs by less
