@@ -319,10 +319,10 @@ struct SBorderMarch {
 };
 SBorderMarch g_borderMarch;
 
-// A German army that stands in a German province beside a land province of another country,
-// empty or, when `defended`, holding that country's army, which has a second province of that
-// country behind it, beside no German province.
-SBorderMarch FindBorderMarch(bool defended = false) {
+// A German army that stands in a German province beside a land province of another country (the
+// one tagged `neighbour` when given), empty or, when `defended`, holding that country's army,
+// which has a second province of that country behind it, beside no German province.
+SBorderMarch FindBorderMarch(bool defended = false, const char* neighbour = nullptr) {
     SBorderMarch march;
     const int germany = CountryIdFromTag("GER");
     const CVQCountry* owner = GetCountry(germany);
@@ -350,6 +350,7 @@ SBorderMarch FindBorderMarch(bool defended = false) {
             const int enemy = border->GetControllerId();
             if (enemy == germany || enemy == kNoCountry || border->GetOwnerId() != enemy || emptyOfArmies(*border) == defended)
                 continue;
+            if (neighbour && enemy != CountryIdFromTag(neighbour)) continue;
             // A neighbour under a pact with Germany cannot be attacked.
             if (!owner->CanDeclareWarOn(enemy, false)) continue;
             for (int j = 0; j < border->GetNeighbourCount(); ++j) {
@@ -389,11 +390,12 @@ void RemoveGermanPolishPact(const fs::path& root) {
 
 // The host's orders: the war in the first hour, the march in the first later hour that fits
 // (the hour before the day's attrition and digging in when `dailyHour`), the peace in the next.
-void MarchThenMakePeace(int hour, bool dailyHour, bool defended) {
+void MarchThenMakePeace(int hour, bool dailyHour, const char* defender) {
+    const bool defended = defender != nullptr;
     CVQCountry* germany = GetCountry(CountryIdFromTag("GER"));
     ASSERT_NE(germany, nullptr);
     if (hour == 0) {
-        g_borderMarch = FindBorderMarch(defended);
+        g_borderMarch = FindBorderMarch(defended, defender);
         ASSERT_FALSE(g_borderMarch.army.IsNull()) << "no German army stands beside a neighbour's border";
         germany->RequestDeclareWar(g_borderMarch.enemy);
         return;
@@ -445,11 +447,11 @@ TEST_F(TwoMachineGameTest, AnArmyStoppedAtABorderByAPeaceIsStoppedAlikeOnBothMac
     struct SCase {
         const char* name;
         bool dailyHour;
-        bool defended;
+        const char* defender;  // the neighbour whose army holds the border province, or none
     };
-    for (const SCase& row : {SCase{"stopped in another hour", false, false},
-                             SCase{"stopped in the hour of the day's attrition", true, false},
-                             SCase{"stopped in its battle for the border", false, true}}) {
+    for (const SCase& row : {SCase{"stopped in another hour", false, nullptr},
+                             SCase{"stopped in the hour of the day's attrition", true, nullptr},
+                             SCase{"stopped in its battle for the border", false, "LIT"}}) {
         SCOPED_TRACE(row.name);
         // Germany is a person's, so no computer player takes the army elsewhere.
         STwoMachineExtras extras;
@@ -457,10 +459,11 @@ TEST_F(TwoMachineGameTest, AnArmyStoppedAtABorderByAPeaceIsStoppedAlikeOnBothMac
         extras.inspect = BorderMarchState;
         g_borderMarch = {};
         const STwoMachineRun host = Play(
-            true, 2, {}, [row](int hour) { MarchThenMakePeace(hour, row.dailyHour, row.defended); }, "scenarios\\1936.vqg",
+            true, 2, {}, [row](int hour) { MarchThenMakePeace(hour, row.dailyHour, row.defender); }, "scenarios\\1936.vqg",
             extras);
         ASSERT_GE(g_borderMarch.orderHour, 0) << "the army was not ordered";
-        EXPECT_EQ(g_borderMarch.fightingAtPeace, row.defended) << "the army was at battle when the peace came";
+        const bool defended = row.defender != nullptr;
+        EXPECT_EQ(g_borderMarch.fightingAtPeace, defended) << "the army was at battle when the peace came";
         // The army stands where it stood, its path gone, at peace.
         const std::string stopped = "at " + std::to_string(g_borderMarch.home) + ", path 0,";
         EXPECT_EQ(host.state.rfind(stopped, 0), 0u) << host.state;
