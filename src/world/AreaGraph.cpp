@@ -398,6 +398,15 @@ void MergeArea(CVQLandArea* into, CVQLandArea* from) {
     from->ChooseMainProvince();
 }
 
+// Gives the list's nodes the values in the order given (the same values): the nodes stay, so a
+// walk over the list meanwhile never meets a freed one.
+template <class T>
+void PutInOrder(CList<T>& list, const std::vector<T>& order) {
+    auto value = order.begin();
+    for (auto* node = list.GetHeadNode(); node && value != order.end(); node = node->next)
+        if (!node->removed) node->value = *value++;
+}
+
 // Puts the country's land areas in the order a fresh build of the graph gives them (a loaded
 // game builds it afresh): areas by the first of their provinces in the country's list, each
 // area's provinces in the walk's order from there. Provinces and areas joined, split and merged
@@ -410,6 +419,9 @@ void OrderLandAreasAsBuilt(CVQCountry* country) {
         CProvince* start = GetProvince(id);
         CVQLandArea* area = start && start->IsLand() && start->area ? start->area->AsLandArea() : nullptr;
         if (!area || placed.count(start) || area->provinces.IsLocked() || !country->landAreas.Contains(area)) continue;
+        std::unordered_set<const CProvince*> members;
+        ForEachLive(area->provinces, [&](CProvince* p) { members.insert(p); });
+        if (!members.count(start)) continue;
         // Depth first, as GrowFrom walks.
         std::vector<CProvince*> walk{start};
         std::vector<std::pair<CProvince*, int>> stack{{start, 0}};
@@ -421,7 +433,7 @@ void OrderLandAreasAsBuilt(CVQCountry* country) {
                 continue;
             }
             CProvince* n = LeadingNeighbour(*p, next++);
-            if (!n || n->area != area || !placed.insert(n).second) continue;
+            if (!n || !members.count(n) || !placed.insert(n).second) continue;
             walk.push_back(n);
             stack.emplace_back(n, 0);
         }
@@ -429,16 +441,14 @@ void OrderLandAreasAsBuilt(CVQCountry* country) {
         ForEachLive(area->provinces, [&](CProvince* p) {
             if (placed.insert(p).second) walk.push_back(p);
         });
-        area->provinces.RemoveAll();
-        for (CProvince* p : walk) area->provinces.AddTail(p);
+        PutInOrder(area->provinces, walk);
         area->ChooseMainProvince();
         ordered.push_back(area);
     }
     ForEachLive(country->landAreas, [&](CVQLandArea* area) {
         if (std::find(ordered.begin(), ordered.end(), area) == ordered.end()) ordered.push_back(area);
     });
-    country->landAreas.RemoveAll();
-    for (CVQLandArea* area : ordered) country->landAreas.AddTail(area);
+    PutInOrder(country->landAreas, ordered);
 }
 
 // Every area's borders listed as a fresh build lists them, from its provinces in their order.
