@@ -398,6 +398,70 @@ void MergeArea(CVQLandArea* into, CVQLandArea* from) {
     from->ChooseMainProvince();
 }
 
+// Gives the list's nodes the values in the order given (the same values): the nodes stay, so a
+// walk over the list meanwhile never meets a freed one.
+template <class T>
+void PutInOrder(CList<T>& list, const std::vector<T>& order) {
+    auto value = order.begin();
+    for (auto* node = list.GetHeadNode(); node && value != order.end(); node = node->next)
+        if (!node->removed) node->value = *value++;
+}
+
+// Puts the country's land areas in the order a fresh build of the graph gives them (a loaded
+// game builds it afresh): areas by the first of their provinces in the country's list, each
+// area's provinces in the walk's order from there. Provinces and areas joined, split and merged
+// one at a time come in another order, and the walks and sums over them would part from a load.
+void OrderLandAreasAsBuilt(CVQCountry* country) {
+    if (!country || country->landAreas.IsLocked()) return;
+    std::vector<CVQLandArea*> ordered;
+    std::unordered_set<const CProvince*> placed;
+    for (const int id : country->GetControlledProvinces()) {
+        CProvince* start = GetProvince(id);
+        CVQLandArea* area = start && start->IsLand() && start->area ? start->area->AsLandArea() : nullptr;
+        if (!area || placed.count(start) || area->provinces.IsLocked() || !country->landAreas.Contains(area)) continue;
+        std::unordered_set<const CProvince*> members;
+        ForEachLive(area->provinces, [&](CProvince* p) { members.insert(p); });
+        if (!members.count(start)) continue;
+        // Depth first, as GrowFrom walks.
+        std::vector<CProvince*> walk{start};
+        std::vector<std::pair<CProvince*, int>> stack{{start, 0}};
+        placed.insert(start);
+        while (!stack.empty()) {
+            auto& [p, next] = stack.back();
+            if (next >= p->GetNeighbourCount()) {
+                stack.pop_back();
+                continue;
+            }
+            CProvince* n = LeadingNeighbour(*p, next++);
+            if (!n || !members.count(n) || !placed.insert(n).second) continue;
+            walk.push_back(n);
+            stack.emplace_back(n, 0);
+        }
+        // What the walk does not reach (land joined without the graph) keeps its place after.
+        ForEachLive(area->provinces, [&](CProvince* p) {
+            if (placed.insert(p).second) walk.push_back(p);
+        });
+        PutInOrder(area->provinces, walk);
+        area->ChooseMainProvince();
+        ordered.push_back(area);
+    }
+    ForEachLive(country->landAreas, [&](CVQLandArea* area) {
+        if (std::find(ordered.begin(), ordered.end(), area) == ordered.end()) ordered.push_back(area);
+    });
+    PutInOrder(country->landAreas, ordered);
+}
+
+// Every area's borders listed as a fresh build lists them, from its provinces in their order.
+void ListNeighboursAsBuilt() {
+    const auto recount = [](CVQOwnerArea* area) {
+        if (!area->neighbours.IsLocked()) area->ComputeNeighbours();
+    };
+    ForEachLive(g_seaAreas, recount);
+    ForEachLive(g_lakeAreas, recount);
+    for (int c = 1; c < kCountryCount; ++c)
+        if (CVQCountry* country = g_countries[c]) ForEachLive(country->landAreas, recount);
+}
+
 }  // namespace
 
 void UpdateAreasOnControllerChange(CProvince* p, CVQCountry* newController, CVQCountry* oldController) {
@@ -459,6 +523,9 @@ void UpdateAreasOnControllerChange(CProvince* p, CVQCountry* newController, CVQC
         if (target->GetProvinceCount() == 1) newController->AddLandArea(target);
         target->ChooseMainProvince();
     }
+    if (oldController != newController) OrderLandAreasAsBuilt(oldController);
+    OrderLandAreasAsBuilt(newController);
+    ListNeighboursAsBuilt();
     RebuildAreas();
 }
 

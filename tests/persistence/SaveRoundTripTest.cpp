@@ -363,6 +363,69 @@ INSTANTIATE_TEST_SUITE_P(ComputerPlayers, MidMonthSaveTest, ::testing::Bool(),
                              return info.param ? std::string("Held") : std::string("On");
                          });
 
+// Germany at war with Poland, its front moving: a save at several hours of the war's days (before
+// and after a day turn, after provinces changed hands within the day) loads and saves the same
+// file, and plays on to the same end as the war played straight. What a load's start builds
+// afresh (the land areas, their order, the supply searches over them) comes out as play left it.
+// The computer players are held: on, they part from a load on the order of the units in a
+// province (arrival in play, reading after a load).
+class WarDaySaveTest : public SaveRoundTripTest {
+protected:
+    // Plays to the hour counted from the game's start; every seventh hour one Polish province
+    // beside a German one passes to Germany, an empty one first, as a moving front hands them over.
+    void PlayWarTo(int hour) {
+        CVQCountry* germany = GetCountry(CountryIdFromTag("GER"));
+        const int poland = CountryIdFromTag("POL");
+        ASSERT_NE(germany, nullptr);
+        while (GetCurrentDate().GetTotalHours() - m_start < hour) {
+            PlayHours(1);
+            if ((GetCurrentDate().GetTotalHours() - m_start) % 7 != 0) continue;
+            CProvince* taken = nullptr;
+            for (const bool needEmpty : {true, false})
+                for (int id = 1; id < g_provinceCount && !taken; ++id) {
+                    CProvince* p = GetProvince(id);
+                    if (!p || !p->IsLand() || p->GetControllerId() != poland) continue;
+                    if (needEmpty && !p->GetUnitList().IsEmpty()) continue;
+                    for (int i = 0; i < p->GetNeighbourCount() && !taken; ++i)
+                        if (const CProvince* beside = GetProvince(p->GetNeighbourId(i));
+                            beside && beside->IsLand() && beside->GetController() == germany)
+                            taken = p;
+                }
+            ASSERT_NE(taken, nullptr) << "no Polish province borders Germany";
+            taken->SetController(germany, false);
+        }
+    }
+    int m_start = 0;
+};
+
+TEST_F(WarDaySaveTest, SavesAtSeveralHoursOfAWarLoadAsSavedAndPlayOnAsTheWarStraight) {
+    // Mid-morning of the first day, the afternoon after a day turn, the hour a province is taken.
+    constexpr int kSavedAt[] = {9, 24 + 14, 2 * 24 + 8};
+    constexpr int kEnd = 2 * 24 + 14;
+    SSessionMapView mapView;
+    SComputerPlayersHeld held;
+    StartGame("scenarios\\1936.vqg");
+    m_start = GetCurrentDate().GetTotalHours();
+    RemoveNonAggressionPact(CountryIdFromTag("GER"), CountryIdFromTag("POL"));
+    GetCountry(CountryIdFromTag("GER"))->RequestDeclareWar(CountryIdFromTag("POL"));
+    std::vector<std::string> saves;
+    for (const int hour : kSavedAt) {
+        PlayWarTo(hour);
+        ASSERT_TRUE(GetCountry(CountryIdFromTag("GER"))->IsAtWarWith(CountryIdFromTag("POL")));
+        saves.push_back(SaveBytes(("scenarios\\save games\\w" + std::to_string(hour) + ".vqg").c_str()));
+    }
+    PlayWarTo(kEnd);
+    const std::string straight = SaveBytes("scenarios\\save games\\b.vqg");
+    for (size_t i = 0; i < std::size(kSavedAt); ++i) {
+        SCOPED_TRACE("saved at hour " + std::to_string(kSavedAt[i]));
+        const std::string path = "scenarios\\save games\\w" + std::to_string(kSavedAt[i]) + ".vqg";
+        StartGame(path.c_str());
+        EXPECT_EQ(FirstDifference(saves[i], SaveBytes(path.c_str())), "") << "load and save";
+        PlayWarTo(kEnd);
+        EXPECT_EQ(FirstDifference(straight, SaveBytes("scenarios\\save games\\b.vqg")), "");
+    }
+}
+
 // The strength figures the diplomatic chances and the foreign policy read are counted weekly;
 // units built, placed or upgraded since then count only at the next count. A load gives back the
 // last count for every country, whoever plays it, instead of counting the units as they stand
