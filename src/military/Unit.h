@@ -40,8 +40,6 @@ class CVQLandUnit;
 class CVQNavalUnit;
 class CLSList;
 
-CProvince* GetProvince(int id);
-
 // Unit kinds.
 constexpr int kUnitAir = 1;
 constexpr int kUnitLand = 2;
@@ -737,7 +735,7 @@ public:
     bool IsEnemyOf(const CVQUnit* other) const;
     CProvince* GetProvince() const;
     // The province of that id (the map's look-up, which the query above hides).
-    static CProvince* GetProvince(int id) { return ::GetProvince(id); }
+    static CProvince* GetProvince(int id);
     // Movement speed in the province; the kinds compute theirs, the base answers the set speed.
     virtual float GetSpeedInProvince(int /*province*/) const { return m_speed; }
 

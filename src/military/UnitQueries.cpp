@@ -257,6 +257,8 @@ bool CVQUnit::IsEnemyOf(const CVQUnit* other) const {
 
 CProvince* CVQUnit::GetProvince() const { return ::GetProvince(m_location); }
 
+CProvince* CVQUnit::GetProvince(int id) { return ::GetProvince(id); }
+
 CVQCombat* CVQUnit::GetFirstAttackingCombat() const {
     for (auto* node = m_battles.GetHeadNode(); node; node = node->next) {
         if (node->removed || !node->value) continue;

@@ -458,11 +458,6 @@ int GetProvinceCount() {
     return g_provinceCount;
 }
 
-CProvince* GetProvince(int id) {
-    if (!g_provinces || id < 0 || id >= g_provinceCount) return nullptr;
-    return &g_provinces[id];
-}
-
 float ProvinceDistance(int from, int to) {
     const CProvince* a = GetProvince(from);
     const CProvince* b = GetProvince(to);

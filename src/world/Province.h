@@ -511,7 +511,11 @@ int GetProvinceCount();
 // hundreds of map pixels x 0.66; 0 for a province with itself or an id outside the array.
 float ProvinceDistance(int from, int to);
 // The province of that id; null outside the array (ids arrive from saved games and peers).
-CProvince* GetProvince(int id);
+// Inline: the hours look provinces up some millions of times a game month.
+inline CProvince* GetProvince(int id) {
+    if (!g_provinces || id < 0 || id >= g_provinceCount) return nullptr;
+    return &g_provinces[id];
+}
 
 // Changes of control since the program started; the map redraws after each.
 extern int g_controlChangeCount;

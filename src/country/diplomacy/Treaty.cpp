@@ -14,6 +14,7 @@
 #include "country/CountryTagTable.h"
 #include "military/Unit.h"
 #include "persistence/ScriptReader.h"
+#include "world/Province.h"
 
 namespace {
 
