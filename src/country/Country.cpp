@@ -25,6 +25,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 CVQCountry* g_countries[kCountryCount] = {};
 CVQObjectList* g_countryObjects = nullptr;
@@ -292,8 +294,43 @@ bool CVQCountry::IsInFriendlyCapitalArea(const CProvince* province) const {
     return other && !GetRelation(owner).war && area == other->GetCapitalArea();
 }
 
+namespace {
+
+// A country's core provinces as marks by province id, asked some hundred thousand times a game
+// month; remade when the holdings count has moved (every core added or dropped raises it) or the
+// list is another.
+struct SCoreMarks {
+    const CVQCountry* country = nullptr;
+    uint64_t epoch = 0;
+    const int* data = nullptr;
+    size_t size = 0;
+    std::vector<bool> marks;
+};
+std::vector<SCoreMarks> s_coreMarks;
+
+}  // namespace
+
 bool CVQCountry::IsNationalProvince(int province) const {
-    return std::find(nationalprovinces.begin(), nationalprovinces.end(), province) != nationalprovinces.end();
+    const int own = GetIndex();
+    const auto find = [&] {
+        return std::find(nationalprovinces.begin(), nationalprovinces.end(), province) != nationalprovinces.end();
+    };
+    if (own < 0 || own >= kCountryCount || province < 0) return find();
+    if (s_coreMarks.empty()) s_coreMarks.resize(kCountryCount);
+    SCoreMarks& kept = s_coreMarks[static_cast<size_t>(own)];
+    const uint64_t epoch = GetHoldingsEpoch();
+    if (kept.country != this || kept.epoch != epoch || kept.data != nationalprovinces.data() ||
+        kept.size != nationalprovinces.size()) {
+        kept.country = this;
+        kept.epoch = epoch;
+        kept.data = nationalprovinces.data();
+        kept.size = nationalprovinces.size();
+        kept.marks.assign(static_cast<size_t>(std::max(GetProvinceCount(), 0)), false);
+        for (int id : nationalprovinces)
+            if (id >= 0 && static_cast<size_t>(id) < kept.marks.size()) kept.marks[static_cast<size_t>(id)] = true;
+    }
+    if (static_cast<size_t>(province) >= kept.marks.size()) return find();
+    return kept.marks[static_cast<size_t>(province)];
 }
 
 int CVQCountry::GetFirstPortProvince() const {

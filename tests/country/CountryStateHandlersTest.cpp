@@ -13,7 +13,10 @@
 #include "platform/Timer.h"
 #include "shell/GameMessages.h"
 
+#include <algorithm>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -141,6 +144,33 @@ TEST_F(CountryStateHandlersTest, CoresManpowerAndElectionsKeepTheirListsUnique) 
 
     for (int election : {7, 9, 7}) Run(kStateGer, _CVQEVT_PAST_ELECTION_, [&](CVQRecordEvent& e) { e.SetI32(26, election); });
     EXPECT_EQ(C(kStateGer).pastElections, (std::vector<int>{7, 9}));
+}
+
+// The core test answers from marks kept per country; after each change of the cores or the map
+// every province's answer equals a look through the list.
+TEST_F(CountryStateHandlersTest, CoreAnswersFollowEachChangeOfTheCores) {
+    m_world.MakeProvinces(6);
+    CVQCountry& ger = C(kStateGer);
+    const auto core = [&](uint16_t code, int id) { Run(kStateGer, code, [&](CVQRecordEvent& e) { e.SetI32(26, id); }); };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"a core added", [&] { core(_CVQEVT_ADD_CORE_, 3); }},
+        {"another added", [&] { core(_CVQEVT_ADD_CORE_, 5); }},
+        {"the first dropped", [&] { core(_CVQEVT_REMOVE_CORE_, 3); }},
+        {"one added where one was dropped", [&] { core(_CVQEVT_ADD_CORE_, 2); }},
+        {"a larger map made", [&] { m_world.MakeProvinces(9); }},
+        {"a core on the larger map", [&] { core(_CVQEVT_ADD_CORE_, 8); }},
+        {"the last dropped", [&] { core(_CVQEVT_REMOVE_CORE_, 8); }},
+    };
+    for (const auto& [name, change] : changes) {
+        for (int id = -1; id <= 10; ++id) (void)ger.IsNationalProvince(id);
+        change();
+        for (int id = -1; id <= 10; ++id) {
+            const bool listed = std::find(ger.nationalprovinces.begin(), ger.nationalprovinces.end(), id) !=
+                                ger.nationalprovinces.end();
+            EXPECT_EQ(ger.IsNationalProvince(id), listed) << name << ", province " << id;
+        }
+    }
+    EXPECT_EQ(ger.nationalprovinces, (std::vector<int>{5, 2}));
 }
 
 TEST_F(CountryStateHandlersTest, SpySettingsGoToTheNamedSpyingCountryWithinTheirRanges) {
