@@ -581,17 +581,7 @@ TEST_F(ScreensReadWalkThroughTest, TheTechnologyOverviewReadsOnItsGround) {
 // game (see the settings walk below), and the history's lines at the foot of the screen (the
 // revolt's line reaches 4.37 there).
 TEST_F(ScreensReadWalkThroughTest, TheBoxesOnTheDialogFrameReadOnItsFace) {
-    Walk(R"(
-        wait page main
-        click 512,385
-        wait page single
-        click 60,88
-        wait not pixel 300,94 C4BAA0
-        click 300,94
-        wait pixel 910,712 B89A74
-        click 934,718
-        wait game
-        wait window CStartupBox
+    Walk(std::string(walk_fixture::kWalkToEnglandsStartBox) + R"(
         move 600,20
         contrast except "0:00 Jan 1, 1936"
         click 383,438

@@ -33,8 +33,8 @@
 namespace walk_fixture {
 
 // From the main menu through the single-player page into the sample scenario as England, the
-// start box and the hints window it opens closed: the game runs, the map shown.
-constexpr const char* kWalkStartGame = R"(
+// start box shown.
+constexpr const char* kWalkToEnglandsStartBox = R"(
     wait page main
     click 512,385
     wait page single
@@ -46,6 +46,10 @@ constexpr const char* kWalkStartGame = R"(
     click 934,718
     wait game
     wait window CStartupBox
+)";
+
+// The same with the start box and the hints window it opens closed: the game runs, the map shown.
+inline const std::string kWalkStartGame = std::string(kWalkToEnglandsStartBox) + R"(
     click 383,438
     wait window CHints
     click 498,246
