@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -243,14 +244,11 @@ int CVQPlayerDrawing::DrawLayer(int layer) {
 void CVQPlayerDrawing::DrawSidePanel() {
     CInformationWindow* window = m_player->GetActiveWindow();
     if (!window) return;
-    if (const CSprite* ground = window->GetSideBarBackground(); ground && m_player->IsMapWindowActive()) {
-        // A side window's texts keep to its column beside the map, above its navigation buttons.
-        const CTextWindow inside(0, CInformationWindow::kSideBarTop, ground->GetFrameWidth(),
-                                 CInformationWindow::kNavigationButtonsY);
-        window->Draw(0);
-    } else {
-        window->Draw(0);
-    }
+    // A side window's texts keep to its column beside the map, above its navigation buttons.
+    std::optional<CTextWindow> inside;
+    if (const CSprite* ground = window->GetSideBarBackground(); ground && m_player->IsMapWindowActive())
+        inside.emplace(0, CInformationWindow::kSideBarTop, ground->GetFrameWidth(), CInformationWindow::kNavigationButtonsY);
+    window->Draw(0);
     if (window->HasForwardBack()) window->DrawNavigationButtons(0, CInformationWindow::kNavigationButtonsY);
 }
 

@@ -445,8 +445,9 @@ void OrderLandAreasAsBuilt(CVQCountry* country) {
         area->ChooseMainProvince();
         ordered.push_back(area);
     }
+    const std::unordered_set<const CVQLandArea*> first(ordered.begin(), ordered.end());
     ForEachLive(country->landAreas, [&](CVQLandArea* area) {
-        if (std::find(ordered.begin(), ordered.end(), area) == ordered.end()) ordered.push_back(area);
+        if (!first.count(area)) ordered.push_back(area);
     });
     PutInOrder(country->landAreas, ordered);
 }
