@@ -40,7 +40,8 @@ constexpr const char* kPolTradeAction = "880,166";
 constexpr const char* kPolMoneyPlus = "690,272";
 constexpr const char* kPolDialogOk = "731,364";
 
-constexpr uint32_t kPolGround = 0xC4BAA0u;     // (196, 186, 160): window, pop-up and dialog ground
+constexpr uint32_t kPolGround = 0xC4BAA0u;     // (196, 186, 160): the window's ground
+constexpr uint32_t kPolDialogGround = 0x080705u;  // (8, 7, 5): the pop-up's and dialogs' ground
 constexpr uint32_t kPolSelected = 0xFFBD00u;   // the selected country's name
 constexpr uint32_t kPolAllyName = 0xFF8000u;   // an ally's name in the list
 constexpr uint32_t kPolSureChance = 0x00FA00u; // "chance: 100"
@@ -64,10 +65,10 @@ TEST_F(PoliticsWalkThroughTest, AMinisterChangeAnAllianceOfferAndATradeAgreement
                                // The minister pop-up of post 4 over the ministers' frame, and its
                                // one candidate, the deputy of data/db/ministers/eng.csv.
                                "click " + kPolSecurityPost + R"(
-        wait count 416,395,736,650 C4BAA0 50000
+        wait count 416,395,736,650 080705 50000
         shot
         click )" + kPolFirstCandidate + R"(
-        wait not count 416,395,736,650 C4BAA0 5000
+        wait not count 416,395,736,650 080705 5000
         shot
     )" +
                                // Australia asked into the alliance: its name selected, the dialog
@@ -104,8 +105,8 @@ TEST_F(PoliticsWalkThroughTest, AMinisterChangeAnAllianceOfferAndATradeAgreement
     // The window's ground between the country list and the selected country's frame.
     for (const SPolScreen& screen : screens) EXPECT_EQ(screen.At(330, 720), kPolGround);
     // The pop-up at (416, 395) covers the dark ministers' frame, and is gone after the choice.
-    EXPECT_GT(popup.Count(416, 395, 736, 650, kPolGround), 50000);
-    EXPECT_LT(appointed.Count(416, 395, 736, 650, kPolGround), 5000);
+    EXPECT_GT(popup.Count(416, 395, 736, 650, kPolDialogGround), 50000);
+    EXPECT_LT(appointed.Count(416, 395, 736, 650, kPolDialogGround), 5000);
     // The invitation's sure chance in green; Australia's name, selected, then an ally's.
     EXPECT_GT(invitation.Count(520, 305, 660, 325, kPolSureChance), 0);
     EXPECT_GT(invitation.Count(100, 322, 200, 338, kPolSelected), 0);
@@ -122,6 +123,39 @@ TEST_F(PoliticsWalkThroughTest, AMinisterChangeAnAllianceOfferAndATradeAgreement
     // The trade agreement, signed on the game's first day.
     const size_t deal = save.find("type = trade \r\n\t\tcountry = BEL \r\n\t\tcountry = ENG \r\n\t\tstartdate = { \r\n\t\t\tyear = 1936 ");
     EXPECT_NE(deal, std::string::npos);
+}
+
+// Every text of the politics window reads on the ground under it: the own country's page with
+// its alliance line and the minister pop-up, a foreign country's page with its action list, and
+// the invitation's dialog with its warning and chance.
+TEST_F(PoliticsWalkThroughTest, ItsTextsReadOnTheirGroundsOnEveryPageAndDialog) {
+    Walk(std::string(walk_fixture::kWalkStartGame) + kPolWalkOpen + "\ncontrast except \"\n" + R"(
+        move 600,20
+        shot
+        contrast except "0:00 Jan 1, 1936"
+        texts
+        click )" + std::string(kPolSecurityPost) + R"(
+        wait changed 416,395,736,650 20000
+        move 600,20
+        shot
+        contrast except "0:00 Jan 1, 1936"
+        texts except Minister of Intelligence
+        click 695,462
+        wait changed 416,395,736,650 20000
+        click )" + kPolAustraliaRow + R"(
+        wait count 100,322,200,338 FFBD00 1
+        move 600,20
+        shot
+        contrast except "0:00 Jan 1, 1936"
+        texts
+        click )" + kPolInviteAction + R"(
+        wait count 520,305,660,325 00FA00 1
+        move 600,20
+        shot
+        contrast except "0:00 Jan 1, 1936"
+        texts
+    )");
+    TakeScreens(4);
 }
 
 }  // namespace

@@ -121,9 +121,9 @@ TEST_F(IntelligenceScreenTest, AMissionChosenOnTheSampleScenarioIsShownAndKept) 
         std::filesystem::copy_file(m_folder.GetRoot() / "ScreenSave0.bmp", keep,
                                    std::filesystem::copy_options::overwrite_existing);
     auto at = [&](int x, int y) { return Rgb(&shot, x, y); };
-    // The sample world's colours (tools/gfx/widgets.txt): the dialog's window ground, the generic
+    // The sample world's colours (tools/gfx/widgets.txt): the dialog's near-black ground, the generic
     // buttons' bevel face, the foreign country's frame and the plain mission rows' face.
-    constexpr uint32_t kGround = RgbOf(196, 186, 160), kButtonFace = RgbOf(150, 138, 108), kFrame = RgbOf(70, 78, 88),
+    constexpr uint32_t kGround = RgbOf(8, 7, 5), kButtonFace = RgbOf(150, 138, 108), kFrame = RgbOf(70, 78, 88),
                        kRowFace = RgbOf(156, 168, 180);
     EXPECT_EQ(at(356 + 8, 100 + 150), kGround) << "the dialog at (356, 100)";
     EXPECT_EQ(at(356 + 352 - 8, 100 + 150), kGround);

@@ -544,9 +544,9 @@ TEST_F(IntelligenceWindowTest, ScreenshotShowsTheMissionDialogAndTheRows) {
         std::filesystem::copy_file(m_folder.GetRoot() / "ScreenSave0.bmp", keep,
                                    std::filesystem::copy_options::overwrite_existing);
     auto at = [&](int x, int y) { return Rgb(&shot, x, y); };
-    // The sample world's colours (tools/gfx/widgets.txt): the dialog's window ground, the generic
+    // The sample world's colours (tools/gfx/widgets.txt): the dialog's near-black ground, the generic
     // buttons' bevel face, the mission rows' faces by state.
-    constexpr uint32_t kGround = RgbOf(196, 186, 160), kButtonFace = RgbOf(150, 138, 108), kRowFace = RgbOf(156, 168, 180),
+    constexpr uint32_t kGround = RgbOf(8, 7, 5), kButtonFace = RgbOf(150, 138, 108), kRowFace = RgbOf(156, 168, 180),
                        kClosedFace = RgbOf(128, 122, 114), kCurrentFace = RgbOf(236, 228, 196);
     EXPECT_EQ(at(356 + 8, 100 + 150), kGround) << "the dialog at (356, 100)";
     EXPECT_EQ(m_window->GetOkButton()->GetPosition().x, 660);

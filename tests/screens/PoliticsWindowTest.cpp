@@ -178,6 +178,18 @@ TEST_F(PoliticsWindowTest, ActionListFollowsTheStateOfTheTwoCountries) {
     }
 }
 
+// Every action's name in the sample world's texts fits its row of the action list: a longer one
+// runs past the list into the window's frame.
+TEST_F(PoliticsWindowTest, EveryActionsNameFitsItsRow) {
+    for (int type = 0; type < kDiplomaticActionCount; ++type) {
+        if (type == 7 || type == 16 || type == 23) continue;  // never listed
+        CDiplomaticAction row(type, kPolTarget);
+        CFont* font = GetWidgetFont("eurostilecond14.bmp");
+        ASSERT_NE(font, nullptr);
+        EXPECT_LE(font->GetTextWidth(row.GetText().c_str()), row.GetWidth()) << type << " " << row.GetText();
+    }
+}
+
 TEST_F(PoliticsWindowTest, ClaimedTerritoryAddsTheDemandAfterWar) {
     CProvinceFixture map(4);
     map[2].owner = map[2].controller = &Target();
@@ -783,9 +795,9 @@ TEST_F(PoliticsWindowTest, ScreenshotShowsTheDialogWithItsButtons) {
         std::filesystem::copy_file(m_folder.GetRoot() / "ScreenSave0.bmp", keep,
                                    std::filesystem::copy_options::overwrite_existing);
     auto at = [&](int x, int y) { return Rgb(&shot, x, y); };
-    // The sample world's colours (tools/gfx/widgets.txt): the dialog's window ground inside its
+    // The sample world's colours (tools/gfx/widgets.txt): the dialog's near-black ground inside its
     // bevel, the generic buttons' bevel face.
-    constexpr uint32_t kGround = RgbOf(196, 186, 160), kButtonFace = RgbOf(150, 138, 108);
+    constexpr uint32_t kGround = RgbOf(8, 7, 5), kButtonFace = RgbOf(150, 138, 108);
     EXPECT_EQ(at(416 + 8, 104 + 8 + 150), kGround) << "the dialog at (416, 104)";
     EXPECT_NE(at(416 - 30, 104 + 150), kGround) << "left of the dialog lies the window's frame";
     const CPoint ok = m_window->GetOkButton()->GetPosition();
