@@ -289,6 +289,30 @@ TEST_F(WindowWalkThroughTest, TheTradeWindowMakesAnAgreementWithAComputerAndKeep
     EXPECT_NE(england.find("\n\tFocusImportValue = { 3.0000 0.0000 0.0000 0.0000 0.0000 0.0000 } "), std::string::npos);
 }
 
+// Every text of the intelligence window reads on the ground under it: the own country's page and a
+// foreign country's page with its mission rows (England has no agents at the start to open a
+// mission's dialog: the window's screenshot test measures one).
+TEST_F(WindowWalkThroughTest, TheIntelligenceWindowsTextsReadOnTheirGrounds) {
+    Walk(std::string(kWalkStartGame) + "\ncontrast except \"\n" + R"(
+        click 265,40
+        wait window CIntelligenceWindow
+        move 600,20
+        shot
+        contrast except "0:00 Jan 1, 1936"
+        texts
+        click 280,222
+        wait changed 100,250,200,500 500
+        click 135,497
+        wait pixel 600,300 464E58
+        wait count 762,110,906,350 807A72 20000
+        move 600,20
+        shot
+        contrast except "0:00 Jan 1, 1936"
+        texts
+    )");
+    TakeScreens(2);
+}
+
 // The intelligence window from its button: the European filter, Germany chosen shows its panel
 // with the mission rows; two presses on Germany's priority arrow raise it to 2. The saved game
 // holds the priority.
@@ -315,13 +339,13 @@ TEST_F(WindowWalkThroughTest, TheIntelligenceWindowShowsACountrysMissionsAndRais
     const SWindowScreen& europe = screens[1];
     const SWindowScreen& germany = screens[2];
     const SWindowScreen& raised = screens[3];
-    constexpr uint32_t kWindowGround = 0xC4BAA0u;  // (196, 186, 160)
+    constexpr uint32_t kOwnGround = 0x343A42u;     // (52, 58, 66): the own country's page
     constexpr uint32_t kPanelGround = 0x464E58u;   // (70, 78, 88): another country's panel
     constexpr uint32_t kMissionRow = 0x807A72u;    // (128, 122, 114): a mission that cannot start
-    EXPECT_EQ(opened.At(600, 300), kWindowGround);
+    EXPECT_EQ(opened.At(600, 300), kOwnGround);
     // The filter changes the list; Germany's panel and mission rows replace England's.
     EXPECT_GT(europe.Changed(opened, 100, 250, 200, 500), 500);
-    EXPECT_EQ(europe.At(600, 300), kWindowGround);
+    EXPECT_EQ(europe.At(600, 300), kOwnGround);
     EXPECT_EQ(germany.At(600, 300), kPanelGround);
     EXPECT_EQ(europe.Count(762, 110, 906, 350, kMissionRow), 0);
     EXPECT_GT(germany.Count(762, 110, 906, 350, kMissionRow), 20000);

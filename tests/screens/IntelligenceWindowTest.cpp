@@ -9,6 +9,7 @@
 #include "country/diplomacy/Diplomacy.h"
 #include "country/economy/Development.h"
 #include "country/politics/DomesticPolicy.h"
+#include "engine/draw/TextFit.h"
 #include "events/CommandEvents.h"
 #include "events/servers/ServerEvents.h"
 #include "military/Unit.h"
@@ -536,7 +537,12 @@ TEST_F(IntelligenceWindowTest, ScreenshotShowsTheMissionDialogAndTheRows) {
     ChooseMission(6);
     ASSERT_NE(m_window->GetDialog(), nullptr);
     g_backBuffer->Fill(0);
+    SetTextChecks(true);
+    TakeFaintTexts();
     m_window->Draw(0);
+    const std::vector<std::string> faint = TakeFaintTexts();
+    SetTextChecks(false);
+    EXPECT_TRUE(faint.empty()) << testing::PrintToString(faint);
     ASSERT_TRUE(g_video->SaveScreenshot());
     CImage shot("ScreenSave0.bmp", kLoadNormal, 0, false);
     ASSERT_EQ(shot.GetWidth(), 1024);
