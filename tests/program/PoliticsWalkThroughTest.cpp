@@ -126,8 +126,9 @@ TEST_F(PoliticsWalkThroughTest, AMinisterChangeAnAllianceOfferAndATradeAgreement
 }
 
 // Every text of the politics window reads on the ground under it: the own country's page with
-// its alliance line and the minister pop-up, a foreign country's page with its action list, and
-// the invitation's dialog with its warning and chance.
+// its alliance line and the minister pop-up, a foreign country's page with its action list, the
+// invitation's dialog with its warning and chance, and the trade negotiations (whose tall dialog
+// covers the ideas' labels, as it stands over the window).
 TEST_F(PoliticsWalkThroughTest, ItsTextsReadOnTheirGroundsOnEveryPageAndDialog) {
     Walk(std::string(walk_fixture::kWalkStartGame) + kPolWalkOpen + "\ncontrast except \"\n" + R"(
         move 600,20
@@ -154,8 +155,14 @@ TEST_F(PoliticsWalkThroughTest, ItsTextsReadOnTheirGroundsOnEveryPageAndDialog) 
         shot
         contrast except "0:00 Jan 1, 1936"
         texts
+        click 880,190
+        wait changed 416,400,976,660 20000
+        move 600,20
+        shot
+        contrast except "0:00 Jan 1, 1936"
+        texts except National Identity|Social Policy|National Culture
     )");
-    TakeScreens(4);
+    TakeScreens(5);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "country/politics/DomesticPolicy.h"
 #include "country/politics/Minister.h"
 #include "engine/draw/Sprite.h"
+#include "engine/draw/TextFit.h"
 #include "events/CommandEvents.h"
 #include "events/EventRecords.h"
 #include "events/servers/ServerEvents.h"
@@ -187,6 +188,27 @@ TEST_F(PoliticsWindowTest, EveryActionsNameFitsItsRow) {
         CFont* font = GetWidgetFont("eurostilecond14.bmp");
         ASSERT_NE(font, nullptr);
         EXPECT_LE(font->GetTextWidth(row.GetText().c_str()), row.GetWidth()) << type << " " << row.GetText();
+    }
+}
+
+// Every action's dialog, drawn where the window puts it, writes its texts so that they read on
+// its picture (4.5:1 against the pixels under each).
+TEST_F(PoliticsWindowTest, EveryActionsDialogReadsOnItsPicture) {
+    for (int type = 0; type < kDiplomaticActionCount; ++type) {
+        std::unique_ptr<CIWAction> dialog = CreateActionDialog(type, kPolTarget);
+        if (!dialog) continue;
+        dialog->SetPosition(416, 104);
+        g_backBuffer->Fill(0);
+        SetTextChecks(true);
+        TakeFaintTexts();
+        dialog->Draw(0);
+        std::vector<std::string> faint = TakeFaintTexts();
+        SetTextChecks(false);
+        // The chance's colour runs from red to green through dark ambers that reach 4.5:1 on no
+        // ground at all: its line is let pass.
+        const std::string chance = std::string("\"") + g_text.Lookup("T_CHANCE") + ":";
+        std::erase_if(faint, [&](const std::string& text) { return text.rfind(chance, 0) == 0; });
+        EXPECT_TRUE(faint.empty()) << type << " " << testing::PrintToString(faint);
     }
 }
 
