@@ -109,6 +109,32 @@ using STutorialWalkScreen = walk_fixture::SWalkScreen;
 
 class TutorialWalkThroughTest : public walk_fixture::CWalkTest {};
 
+// The tutorial page reads on its ground: the black title and check box label, the amber
+// descriptions, the chapters' buttons, and with the check box pressed the three chapters that are no
+// battle greyed.
+TEST_F(TutorialWalkThroughTest, ThePagesTextsReadOnItsGroundWithTheCheckBoxEitherWay) {
+    Walk(R"(
+        wait page main
+        click 512,345
+        wait page tutorial
+        move 10,740
+        contrast
+        texts
+        shot
+        click 104,304
+        wait changed 536,248,756,456 2000
+        move 10,740
+        contrast
+        texts
+        shot
+    )");
+    const std::vector<STutorialWalkScreen> screens = TakeScreens(2);
+    ASSERT_EQ(screens.size(), 2u);
+    // The title's black letters stand on the page's light ground, not on black.
+    EXPECT_GT(screens[0].Count(96, 72, 400, 88, 0x000000u), 20);
+    EXPECT_GT(screens[0].Count(96, 72, 400, 88, 0xC4BAA0u), 1000);
+}
+
 TEST_F(TutorialWalkThroughTest, TheSampleLessonRunsToItsEndOnClicksAndKeys) {
     Walk(std::string(kTutorialWalkStart) + kTutorialWalkLesson);
     EXPECT_EQ(Read("ParsingErrors.csv"), "File\tLine\tMessage\tExpression\n");
