@@ -135,6 +135,30 @@ TEST_F(TutorialWalkThroughTest, ThePagesTextsReadOnItsGroundWithTheCheckBoxEithe
     EXPECT_GT(screens[0].Count(96, 72, 400, 88, 0xC4BAA0u), 1000);
 }
 
+// The credits page and the connection page read on their grounds: the credits' light blue lines as
+// they scroll up and the version's black letters, the name box's black title and entry (whose
+// caret stands on the entry's first letter: no "texts" step there).
+TEST_F(TutorialWalkThroughTest, TheCreditsAndConnectionPagesReadOnTheirGrounds) {
+    Walk(R"(
+        wait page main
+        type c
+        wait page credits
+        wait changed 440,600,1024,768 500
+        move 10,740
+        contrast
+        texts
+        shot
+        click 512,384
+        wait page main
+        type m
+        wait page connection
+        move 10,740
+        contrast
+        shot
+    )");
+    TakeScreens(2);
+}
+
 TEST_F(TutorialWalkThroughTest, TheSampleLessonRunsToItsEndOnClicksAndKeys) {
     Walk(std::string(kTutorialWalkStart) + kTutorialWalkLesson);
     EXPECT_EQ(Read("ParsingErrors.csv"), "File\tLine\tMessage\tExpression\n");
