@@ -135,9 +135,9 @@ TEST_F(TutorialWalkThroughTest, ThePagesTextsReadOnItsGroundWithTheCheckBoxEithe
     EXPECT_GT(screens[0].Count(96, 72, 400, 88, 0xC4BAA0u), 1000);
 }
 
-// The credits page and the connection page read on their grounds: the credits' light blue lines as
+// The credits page and the connection pages read on their grounds: the credits' light blue lines as
 // they scroll up and the version's black letters, the name box's black title and entry (whose
-// caret stands on the entry's first letter: no "texts" step there).
+// caret stands on the entry's first letter: no "texts" step there), the address box's white title.
 TEST_F(TutorialWalkThroughTest, TheCreditsAndConnectionPagesReadOnTheirGrounds) {
     Walk(R"(
         wait page main
@@ -155,8 +155,13 @@ TEST_F(TutorialWalkThroughTest, TheCreditsAndConnectionPagesReadOnTheirGrounds) 
         move 10,740
         contrast
         shot
+        click 512,365
+        wait page tcpip
+        move 10,740
+        contrast
+        shot
     )");
-    TakeScreens(2);
+    TakeScreens(3);
 }
 
 TEST_F(TutorialWalkThroughTest, TheSampleLessonRunsToItsEndOnClicksAndKeys) {
