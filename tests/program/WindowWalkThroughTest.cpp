@@ -24,7 +24,7 @@ using walk_fixture::kWalkSaveFromOptions;
 using walk_fixture::kWalkStartGame;
 constexpr const char* kWindowSavedGame = "scenarios/save games/England_1936_January_1.vqg";
 
-constexpr uint32_t kWindowPlate = 0x60543Cu;     // (96, 84, 60): a list row's and a window line's plate
+constexpr uint32_t kWindowPlate = 0xB89A74u;     // (184, 154, 116): a list row's and a window line's plate
 constexpr uint32_t kWindowLand = 0xD0B77Au;      // (208, 183, 122): England's land in the plain map mode
 constexpr uint32_t kWindowRollOver = 0xEBE1C8u;  // (235, 225, 200): a roll-over text's face
 constexpr uint32_t kWindowLogText = 0xD0E8F8u;   // (208, 232, 248): the message log's lines
@@ -61,7 +61,7 @@ TEST_F(WindowWalkThroughTest, AnArmyChosenFromItsListMarchesToTheNeighbourARight
         type {Left Ctrl}+++++++
         type {/Left Ctrl}
         wait changed 36,234,120,249 50
-        wait count 74,170,230,186 60543C 2083
+        wait count 74,170,230,186 B89A74 2083
         wait count 284,722,640,740 D0E8F8 500
         shot
         type {F12}save walk{Return}
@@ -107,7 +107,7 @@ TEST_F(WindowWalkThroughTest, AnAirGroupIsSentOverAnAreaThroughItsOrderPanel) {
         wait window CUnitWindow
         shot
         click 150,178
-        wait pixel 190,141 60543C
+        wait pixel 190,141 B89A74
         shot
         click 190,181
         wait pixel 560,470 E69147
@@ -368,9 +368,13 @@ namespace {
 TEST_F(WindowWalkThroughTest, AClickOnAnArmysCounterSelectsItAndOpensItsWindow) {
     Walk(std::string(kWalkStartGame) + R"(
         shot
+        contrast except "
         click 531,386
         wait window CUnitWindow
         wait changed 510,390,580,405 50
+        move 600,20
+        contrast except "0:00 Jan 1, 1936"
+        texts
         shot
     )");
     const std::vector<SWindowScreen> screens = TakeScreens(2);
