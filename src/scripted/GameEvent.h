@@ -157,6 +157,10 @@ private:
     std::vector<CVQID> m_inventions;
     std::vector<std::string> m_files;
     std::set<std::string> m_loadedKeys;  // the file list's paths folded for comparison
+    // The inventions a network host fired in this hour's day steps, still waiting behind the
+    // hour's work: no later country of the same hour draws them.
+    int32_t m_heldFiresHour = -1;
+    std::vector<CVQID> m_heldFires;
 };
 
 // Exists while a game session exists.

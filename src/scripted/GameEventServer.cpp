@@ -6,6 +6,7 @@
 #include "country/CountryTagTable.h"
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
+#include "events/net/Network.h"
 #include "persistence/Game.h"
 #include "persistence/ScenarioInformation.h"
 #include "persistence/ScriptReader.h"
@@ -166,9 +167,12 @@ void CVQGameEventServer::RunInventionStep(CVQCountry& country) {
     if (static_cast<float>(VQRand() % 360) > inventionChance) return;
     CVQGameEvent* kept = nullptr;
     int best = -1;
+    const int32_t hour = GetCurrentDate().GetTotalHours();
+    if (m_heldFiresHour != hour) m_heldFires.clear();
     for (const CVQID& id : m_inventions) {
         CVQGameEvent* event = FindGameEvent(id.id);
         if (!event || event->active) continue;
+        if (std::find(m_heldFires.begin(), m_heldFires.end(), id) != m_heldFires.end()) continue;
         if (std::find(country.inventions.begin(), country.inventions.end(), id) != country.inventions.end())
             continue;
         const int draw = VQRand() % 1024;
@@ -180,7 +184,17 @@ void CVQGameEventServer::RunInventionStep(CVQCountry& country) {
     }
     if (!kept) return;
     kept->country = &country;
-    CVQEvent::ProcessBroadcastNow(MakeCheck(kept->GetID(), kept->GetID(), country.GetIndex()));
+    auto fire = MakeCheck(kept->GetID(), kept->GetID(), country.GetIndex());
+    // The draw is made inside the day's step, with the hour's battle rounds and the later
+    // countries' steps still to run; every other machine fires the copy after that work and
+    // prepares the commands' targets from the world it leaves. A network host fires it there too.
+    if (IsNetworkHost()) {
+        m_heldFiresHour = hour;
+        m_heldFires.push_back(kept->GetID());
+        CVQEvent::PostBroadcast(std::move(fire));
+    } else {
+        CVQEvent::ProcessBroadcastNow(std::move(fire));
+    }
 }
 
 void CVQGameEventServer::HandleExecuteEvent(CVQEvent* event) {

@@ -156,8 +156,8 @@ TEST_F(WarOnTwoMachinesTest, ARaidThatSinksShipsCreditsItsRaidersAlikeOnBothMach
     STwoMachineExtras extras;
     extras.clientCountry = CountryIdFromTag("GER");
     extras.inspect = SunkByGermanRaiders;
-    // Ten days: a raid's hits are the battle's draws, and not every week's raids sink a ship.
-    const STwoMachineRun host = Play(true, 10, {}, RaidTheEnglishLane, extras);
+    // Two weeks: a raid's hits are the battle's draws, and not every week's raids sink a ship.
+    const STwoMachineRun host = Play(true, 14, {}, RaidTheEnglishLane, extras);
     ASSERT_FALSE(host.save.empty());
     const auto sent = [&host](int type) { return std::count(host.sentTypes.begin(), host.sentTypes.end(), type); };
     EXPECT_NE(sent(_CVQEVT_CONVOY_LOSSES_), 0) << "no raid sank a ship";

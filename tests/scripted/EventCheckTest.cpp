@@ -4,7 +4,9 @@
 #include "GameEventSupport.h"
 #include "../events/NetworkRole.h"
 
+#include "core/GameClock.h"
 #include "country/politics/DomesticPolicy.h"
+#include "events/net/NetEvent.h"
 #include "persistence/ScenarioInformation.h"
 
 #include <gtest/gtest.h>
@@ -311,6 +313,44 @@ TEST_F(EventCheckTest, TheDailyInventionDrawFiresOneNewInvention) {
     m_world.Events().inventionChance = -1.0f;
     m_world.Events().RunInventionStep(*m_ger);
     EXPECT_FALSE(fresh.active);
+}
+
+// An invention drawn in Germany's day step. The draw comes inside the hour's work, which every
+// other machine runs before the host's copy of the firing, and each machine prepares the commands'
+// targets where it fires: a network host fires behind that work too, with the capital that work
+// left, and France's draw later in the same hour leaves the waiting invention alone, as it would
+// an active one. Played alone, at once.
+TEST_F(EventCheckTest, AnInventionDrawnInTheDaysStepFiresBehindTheHoursWorkOnAHost) {
+    CVQGameEvent& invention = Add("id = 64 invention = yes action_a = { command = { type = money which = -2 value = 1 } }");
+    m_world.Events().inventionChance = 360.0f;
+    const auto firesSent = [&invention] {
+        int sent = 0;
+        for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next)
+            sent += node->value->GetType() == _CVQEVT_EXECUTE_EVENT_ && node->value->GetAddressee() == invention.GetID();
+        return sent;
+    };
+    for (const ERole role : {ERole::kSinglePlayer, ERole::kHost}) {
+        SCOPED_TRACE(RoleName(role));
+        const bool host = role == ERole::kHost;
+        g_scheduler.RemoveAll();
+        invention.active = false;
+        SetNetworkRole(role, m_network, m_peer);
+        m_ger->capital = m_ger->capitalFallback = 1;
+        // The hour's work still due: a battle's round, say.
+        CVQEvent::PostLocalAt(std::make_unique<CVQGenericEvent>(_CVQEVT_REFRESHMAP_, g_everyoneID), GetCurrentDate());
+        m_world.Events().RunInventionStep(*m_ger);
+        EXPECT_EQ(firesSent(), host ? 0 : 1) << "as drawn";
+        // That work moves Germany's capital, and France draws in its day step.
+        m_ger->capital = m_ger->capitalFallback = 2;
+        m_world.Events().RunInventionStep(*m_fra);
+        ASSERT_TRUE(g_scheduler.RunOneDue());
+        EXPECT_EQ(firesSent(), host ? 0 : 1) << "in the hour's work";
+        g_scheduler.RunAllDue();
+        EXPECT_EQ(firesSent(), 1);
+        EXPECT_EQ(invention.country, m_ger);
+        ASSERT_EQ(invention.GetAction(0).commands.size(), 1u);
+        EXPECT_EQ(invention.GetAction(0).commands[0]->which, host ? 2 : 1);
+    }
 }
 
 }  // namespace

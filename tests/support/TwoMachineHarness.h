@@ -43,9 +43,12 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <sstream>
@@ -367,6 +370,7 @@ public:
                     run.batches.push_back(std::move(sent));
                     giveClientOrders();
                 });
+                TraceFrame(game, host, run.batches.size());
             };
             // A frame in which nothing arrives: what it sends goes with the frame before.
             const auto idleFrame = [&] {
@@ -399,10 +403,7 @@ public:
             if (extras.inspect) run.state = extras.inspect();
             // One name on both machines: the save names its own option file.
             expect(game.Save(kTwoMachineSave), "the game saves");
-            std::ifstream in(m_root / "scenarios" / "save games" / "lockstep.vqg", std::ios::binary);
-            std::ostringstream bytes;
-            bytes << in.rdbuf();
-            run.save = bytes.str();
+            run.save = ReadSave();
             run.researchStream = g_researchRandom.GetState();
             game.Shutdown();
             g_game = nullptr;
@@ -419,6 +420,39 @@ public:
     }
 
 private:
+    // The game this machine saved last.
+    std::string ReadSave() const {
+        std::ifstream in(m_root / "scenarios" / "save games" / "lockstep.vqg", std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+
+    // A hunt for the first frame where the machines part, switched on by VQ_TWO_MACHINE_TRACE:
+    // both save after every 24th frame, and after every frame from VQ_TWO_MACHINE_TRACE_FROM to
+    // _TO; the host keeps its saves, the client compares its own with the host's of the same
+    // frame and prints the first difference.
+    void TraceFrame(CVQGame& game, bool host, size_t frame) {
+        static std::map<size_t, std::string> hostSaves;
+        if (!std::getenv("VQ_TWO_MACHINE_TRACE")) return;
+        const auto number = [](const char* name) {
+            const char* text = std::getenv(name);
+            return text ? static_cast<size_t>(std::atol(text)) : size_t{0};
+        };
+        const bool dense = frame >= number("VQ_TWO_MACHINE_TRACE_FROM") && frame <= number("VQ_TWO_MACHINE_TRACE_TO");
+        if ((frame % 24 != 0 && !dense) || !game.Save(kTwoMachineSave)) return;
+        if (host) {
+            hostSaves[frame] = ReadSave();
+            return;
+        }
+        const auto kept = hostSaves.find(frame);
+        if (kept == hostSaves.end()) return;
+        const std::string difference = FirstSaveDifference(kept->second, ReadSave(), kPerMachineKeys);
+        std::fprintf(stderr, "trace frame %zu (game hour %d): %s\n", frame,
+                     static_cast<int>(GetCurrentDate().GetTotalHours()), difference.empty() ? "same" : difference.c_str());
+        hostSaves.erase(kept);
+    }
+
     std::filesystem::path m_root;
 };
 
