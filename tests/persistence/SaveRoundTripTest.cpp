@@ -13,6 +13,7 @@
 #include "persistence/VersionRecord.h"
 #include "world/Building.h"
 #include "world/GameMap.h"
+#include "world/Port.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -753,6 +754,85 @@ TEST_F(SaveRoundTripTest, AProvinceTakenInTheMiddleOfADaySavesAndPlaysOnAsItStan
         PlayHours(30);
         EXPECT_EQ(FirstDifference(straight, SaveBytes("scenarios\\save games\\b.vqg")), "");
     }
+}
+
+// A load places a province's units in the order it reads them (the countries as the file holds
+// them, each its units in its list), play in the order they arrived; the computer players' fronts
+// read that order. A save gives play's order back: the later of two armies of one country arrived
+// first, the same for two fleets in a port, and armies of two countries each arrived where the
+// other's army stood (one of these two differs from the reading order whichever country the file
+// holds first).
+TEST_F(SaveRoundTripTest, AProvincesUnitsStandInTheOrderTheyArrivedAfterALoad) {
+    SComputerPlayersHeld held;
+    StartGame("scenarios\\1936.vqg");
+    const auto live = [](const auto& list) {
+        std::vector<CVQUnit*> units;
+        for (auto* node = list.GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value) units.push_back(node->value);
+        return units;
+    };
+    // The province's units (or its port's fleets) in the order they stand.
+    const auto listOf = [](CProvince& p, bool port) -> CVQUnitList& { return port ? p.port->GetFleets() : p.GetUnitList(); };
+    // Each unit taken from where it stands, then all brought to the province in the order given.
+    const auto arrive = [](int province, std::initializer_list<CVQUnit*> units) {
+        for (CVQUnit* unit : units) unit->SetLocation(0);
+        for (CVQUnit* unit : units) unit->SetLocation(province);
+    };
+    // A country's first (up to) four units of the kind (fleets or armies) on the map, in its list's order.
+    const auto fourOf = [&](const char* tag, bool fleets) {
+        std::vector<CVQUnit*> units;
+        for (CVQUnit* unit : live(GetCountry(CountryIdFromTag(tag))->GetUnitList()))
+            if ((fleets ? unit->IsFleet() : unit->IsArmy()) && !unit->m_carrier && unit->GetLocation() > 0 &&
+                units.size() < 4)
+                units.push_back(unit);
+        return units;
+    };
+    std::vector<std::pair<int, bool>> places;  // province, port
+    {
+        // Two armies of one country, the later read arriving first where the earlier stands.
+        const std::vector<CVQUnit*> armies = fourOf("GER", false);
+        ASSERT_GE(armies.size(), 3u);
+        const int province = armies[0]->GetLocation();
+        arrive(province, {armies[1], armies[0]});
+        places.emplace_back(province, false);
+        // The same for two fleets in a port of their country.
+        const std::vector<CVQUnit*> fleets = fourOf("ENG", true);
+        ASSERT_GE(fleets.size(), 2u);
+        int port = 0;
+        for (const int id : GetCountry(CountryIdFromTag("ENG"))->GetControlledProvinces())
+            if (GetProvince(id)->port && !port) port = id;
+        ASSERT_GT(port, 0);
+        arrive(port, {fleets[1], fleets[0]});
+        places.emplace_back(port, true);
+    }
+    // Armies of two countries, each arriving where the other country's army stands (a French one
+    // where Germany's first two stand, Germany's third where France's first stands).
+    const std::vector<CVQUnit*> german = fourOf("GER", false);
+    const std::vector<CVQUnit*> french = fourOf("FRA", false);
+    ASSERT_GE(french.size(), 2u);
+    const int germanPlace = german[0]->GetLocation();
+    const int frenchPlace = french[0]->GetLocation();
+    ASSERT_NE(germanPlace, frenchPlace);
+    arrive(germanPlace, {french[1]});
+    arrive(frenchPlace, {german[2]});
+    places.emplace_back(frenchPlace, false);
+
+    std::vector<std::vector<CVQID>> arrived;
+    for (const auto& [province, port] : places) {
+        std::vector<CVQID> ids;
+        for (const CVQUnit* unit : live(listOf(*GetProvince(province), port))) ids.push_back(unit->GetID());
+        ASSERT_GE(ids.size(), 2u) << "province " << province;
+        arrived.push_back(ids);
+    }
+    const std::string saved = SaveBytes("scenarios\\save games\\order.vqg");
+    StartGame("scenarios\\save games\\order.vqg");
+    for (size_t i = 0; i < places.size(); ++i) {
+        const auto& [province, port] = places[i];
+        std::vector<CVQID> loaded;
+        for (const CVQUnit* unit : live(listOf(*GetProvince(province), port))) loaded.push_back(unit->GetID());
+        EXPECT_EQ(loaded, arrived[i]) << "province " << province << (port ? "'s port" : "");
+    }
+    EXPECT_EQ(FirstDifference(saved, SaveBytes("scenarios\\save games\\order.vqg")), "") << "load and save";
 }
 
 }  // namespace
