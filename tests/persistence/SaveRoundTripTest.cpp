@@ -367,10 +367,11 @@ INSTANTIATE_TEST_SUITE_P(ComputerPlayers, MidMonthSaveTest, ::testing::Bool(),
 // Germany at war with Poland, its front moving: a save at several hours of the war's days (before
 // and after a day turn, after provinces changed hands within the day) loads and saves the same
 // file, and plays on to the same end as the war played straight. What a load's start builds
-// afresh (the land areas, their order, the supply searches over them) comes out as play left it.
-// The computer players are held: on, they part from a load on the order of the units in a
-// province (arrival in play, reading after a load).
-class WarDaySaveTest : public SaveRoundTripTest {
+// afresh (the land areas, their order, the supply searches over them) comes out as play left it;
+// with the computer players on, Germany's garrison minister keeps its next tick beside its fronts
+// and its repair share stands.
+// With the computer players on and held, each mode a test of its own.
+class WarDaySaveTest : public SaveRoundTripTest, public ::testing::WithParamInterface<bool> {
 protected:
     // Plays to the hour counted from the game's start; every seventh hour one Polish province
     // beside a German one passes to Germany, an empty one first, as a moving front hands them over.
@@ -399,12 +400,15 @@ protected:
     int m_start = 0;
 };
 
-TEST_F(WarDaySaveTest, SavesAtSeveralHoursOfAWarLoadAsSavedAndPlayOnAsTheWarStraight) {
+TEST_P(WarDaySaveTest, SavesAtSeveralHoursOfAWarLoadAsSavedAndPlayOnAsTheWarStraight) {
     // Mid-morning of the first day, the afternoon after a day turn, the hour a province is taken.
     constexpr int kSavedAt[] = {9, 24 + 14, 2 * 24 + 8};
     constexpr int kEnd = 2 * 24 + 14;
     SSessionMapView mapView;
-    SComputerPlayersHeld held;
+    struct SHold {
+        explicit SHold(bool held) { g_computerPlayersHeld = held; }
+        ~SHold() { g_computerPlayersHeld = false; }
+    } hold(GetParam());
     StartGame("scenarios\\1936.vqg");
     m_start = GetCurrentDate().GetTotalHours();
     RemoveNonAggressionPact(CountryIdFromTag("GER"), CountryIdFromTag("POL"));
@@ -426,6 +430,11 @@ TEST_F(WarDaySaveTest, SavesAtSeveralHoursOfAWarLoadAsSavedAndPlayOnAsTheWarStra
         EXPECT_EQ(FirstDifference(straight, SaveBytes("scenarios\\save games\\b.vqg")), "");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ComputerPlayers, WarDaySaveTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("Held") : std::string("On");
+                         });
 
 // The strength figures the diplomatic chances and the foreign policy read are counted weekly;
 // units built, placed or upgraded since then count only at the next count. A load gives back the
