@@ -14,6 +14,7 @@
 #include "ai/TraderSavedState.h"
 #include "ai/TransportSavedState.h"
 #include "ai/operations/Admiral.h"
+#include "ai/operations/Front.h"
 #include "ai/operations/AirMarshal.h"
 #include "ai/operations/General.h"
 #include "core/GameDate.h"
@@ -41,6 +42,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -157,13 +159,16 @@ SAgentKey KeyOf(CAIAgent& agent) {
 }
 
 // The king and the agents it directs itself, by their keys; a key two agents share names
-// neither.
+// neither. The fronts keep their own blocks: they share the garrison minister's plan name, which
+// would otherwise drop the minister and its next tick from every save of a country at war.
 std::map<SAgentKey, CAIAgent*> KnownAgents(CAIKing& king) {
     std::map<SAgentKey, CAIAgent*> known;
     std::vector<SAgentKey> shared;
     known[KeyOf(king)] = &king;
+    const std::unordered_set<const CAIAgent*> fronts(king.GetFronts().begin(), king.GetFronts().end());
     for (auto* node = king.GetPeons().GetHeadNode(); node; node = node->next) {
         if (node->removed || !node->value || !CAIAgent::IsLiveAgent(node->value)) continue;
+        if (fronts.count(node->value)) continue;
         const SAgentKey key = KeyOf(*node->value);
         if (!known.emplace(key, node->value).second) shared.push_back(key);
     }

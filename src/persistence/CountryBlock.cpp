@@ -637,6 +637,8 @@ CLSList* CVQCountry::ToScript() {
     list->Add(Pair("strength", StrengthFiguresToScript(*this)));
     if (CLSList* reach = SupplyReachToScript(*this)) list->Add(Pair("supply_reach", reach));
     for (const SFloatRow& row : kShareFloats) list->Add(Pair(row.key, new CLFloat(this->*row.field)));
+    // The sixth share, of the repairs; a game where none is set saves as before.
+    if (repairShare != 0.0f) list->Add(Pair("repair_share", new CLFloat(repairShare)));
     auto blocked = [](const float* values) {
         auto* blockedList = new CLSList;
         for (int i = 0; i < kResourceCount; ++i) blockedList->Add(new CLInteger(values[i] != 0.0f ? 1 : 0));
@@ -745,6 +747,8 @@ int CVQCountry::Read(CScriptReader* readerPointer) {
             this->*middle->field = FloatOf(reader, value);
         } else if (const SFloatRow* intelligenceRow = FindFloat(kIntelligenceFloats, key)) {
             this->*intelligenceRow->field = FloatOf(reader, value);
+        } else if (EqualNoCase(key, "repair_share")) {
+            reader.ReadNumberInRange(repairShare, 0.0f, 1.0f);
         } else if (const SFloatRow* share = FindFloat(kShareFloats, key)) {
             if (!share->numberOnly || NumberGiven(reader, value)) this->*share->field = FloatOf(reader, value);
         } else if (EqualNoCase(key, "ai")) {

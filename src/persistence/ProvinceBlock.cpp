@@ -4,8 +4,10 @@
 #include "core/Diagnostics.h"
 #include "core/Keywords.h"
 #include "core/ScriptTree.h"
+#include "core/TokenStream.h"
 #include "core/Utilities.h"
 #include "country/Country.h"
+#include "military/Unit.h"
 #include "persistence/ProvinceBlock.h"
 #include "persistence/BlockPairs.h"
 #include "persistence/ScriptReader.h"
@@ -14,6 +16,7 @@
 #include "world/Building.h"
 #include "world/OutputEpoch.h"
 #include "world/Construction.h"
+#include "world/Port.h"
 #include "world/Province.h"
 #include "world/ProvinceDatabase.h"
 
@@ -22,6 +25,8 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -189,7 +194,141 @@ int WeatherOf(const char* word) {
     return kOtherWeather;
 }
 
+// ---- The order of the units standing in a province.
+
+// Each unit's place in the order a load reads them, held while a save is written.
+std::unordered_map<const CVQUnit*, int>& ReadingRanks() {
+    static std::unordered_map<const CVQUnit*, int> ranks;
+    return ranks;
+}
+bool g_readingRanksHeld = false;
+
+// The lists a province's units stand in: armies and air units (and fleets off a port), then
+// the fleets in its port.
+std::vector<CVQUnitList*> UnitListsOf(CProvince& province) {
+    std::vector<CVQUnitList*> lists{&province.GetUnitList()};
+    if (province.port) lists.push_back(&province.port->GetFleets());
+    return lists;
+}
+
+template <typename Visit>
+void ForEachLiveUnit(const CVQUnitList& list, Visit visit) {
+    for (auto* node = list.GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value) visit(node->value);
+}
+
+// The province's units a load reads, in the order they stand: empty where a load places them
+// in this order anyway, or where no save is being written.
+std::vector<const CVQUnit*> UnitOrderToWrite(CProvince& province) {
+    if (!g_readingRanksHeld) return {};
+    const std::unordered_map<const CVQUnit*, int>& ranks = ReadingRanks();
+    std::vector<const CVQUnit*> order;
+    bool differs = false;
+    for (CVQUnitList* list : UnitListsOf(province)) {
+        int last = -1;
+        ForEachLiveUnit(*list, [&](const CVQUnit* unit) {
+            const auto rank = ranks.find(unit);
+            if (rank == ranks.end()) return;  // not written, so not read either
+            if (rank->second < last) differs = true;
+            last = rank->second;
+            order.push_back(unit);
+        });
+    }
+    if (!differs) order.clear();
+    return order;
+}
+
+// An order read, put back once the units are read: the province, the units, where it stood.
+struct SSavedUnitOrder {
+    int province;
+    std::vector<CVQID> units;
+    std::string path;
+    int line;
+};
+
+std::vector<SSavedUnitOrder>& SavedUnitOrders() {
+    static std::vector<SSavedUnitOrder> saved;
+    return saved;
+}
+
+// "unit_order = { { type = T id = I } ... }": every entry an identity, none twice.
+void ReadUnitOrder(CScriptReader& reader, int province) {
+    CTokenStream& stream = reader.GetStream();
+    const int line = stream.GetTokenLine();
+    if (!reader.GetValue().Is(kTokenOpenBrace)) {
+        ReportParsingErrorAtToken("A block is expected for", "unit_order", stream);
+        return;
+    }
+    SSavedUnitOrder order{province, {}, stream.GetPath(), line};
+    std::unordered_set<CVQID, CVQIDHash> seen;
+    bool sound = true;
+    for (;;) {
+        if (stream.Peek().Is(kTokenEnd)) return;
+        const bool close = stream.Peek().Is(kTokenCloseBrace);
+        const bool open = stream.Peek().Is(kTokenOpenBrace);
+        stream.Next();
+        if (close) break;
+        CVQID id;
+        const int read = open ? ReadID(id, reader) : 0;
+        if (read == -1) return;
+        if (read == -2) reader.SkipBlock();  // the rest of an entry with another key
+        if (!open || read != 0 || id.IsNull() || !seen.insert(id).second) sound = false;
+        order.units.push_back(id);
+    }
+    if (!sound) {
+        ReportParsingError("A unit order names no unit, or one twice:", "unit_order", order.path.c_str(),
+                           std::to_string(line).c_str());
+        return;
+    }
+    SavedUnitOrders().push_back(std::move(order));
+}
+
+// The listed units first, as listed, then any other in its place; a listed unit not standing in
+// the province is reported and passed over.
+void PutBackUnitOrder(const SSavedUnitOrder& order) {
+    CProvince* province = GetProvince(order.province);
+    if (!province) return;
+    std::unordered_map<const CVQUnit*, size_t> place;
+    for (size_t i = 0; i < order.units.size(); ++i)
+        if (const CVQUnit* unit = CVQUnit::Find(order.units[i])) place.emplace(unit, i);
+    size_t standing = 0;
+    for (CVQUnitList* list : UnitListsOf(*province)) {
+        std::vector<CVQUnit*> units;
+        ForEachLiveUnit(*list, [&](CVQUnit* unit) { units.push_back(unit); });
+        const auto rank = [&](const CVQUnit* unit) {
+            const auto found = place.find(unit);
+            return found == place.end() ? order.units.size() : found->second;
+        };
+        std::stable_sort(units.begin(), units.end(),
+                         [&](const CVQUnit* a, const CVQUnit* b) { return rank(a) < rank(b); });
+        standing += static_cast<size_t>(std::count_if(units.begin(), units.end(), [&](const CVQUnit* unit) {
+            return place.contains(unit);
+        }));
+        list->RemoveAll();
+        for (CVQUnit* unit : units) list->AddTail(unit);
+    }
+    if (standing != order.units.size())
+        ReportParsingError("A unit order names a unit not standing in province",
+                           std::to_string(order.province).c_str(), order.path.c_str(), std::to_string(order.line).c_str());
+}
+
 }  // namespace
+
+CUnitReadingOrder::CUnitReadingOrder(const std::vector<CVQCountry*>& countriesAsWritten) {
+    // As the country blocks write their units: every one on no carrier.
+    std::unordered_map<const CVQUnit*, int>& rank = ReadingRanks();
+    rank.clear();
+    for (CVQCountry* country : countriesAsWritten)
+        for (auto* node = country ? country->GetUnitList().GetHeadNode() : nullptr; node; node = node->next)
+            if (const CVQUnit* unit = node->value; unit && !unit->m_deleted && !unit->m_carrier)
+                rank.emplace(unit, static_cast<int>(rank.size()));
+    g_readingRanksHeld = true;
+}
+
+CUnitReadingOrder::~CUnitReadingOrder() {
+    g_readingRanksHeld = false;
+    ReadingRanks().clear();
+}
 
 int CProvince::Read(CScriptReader* readerPointer) {
     CScriptReader& reader = *readerPointer;
@@ -252,6 +391,9 @@ int CProvince::Read(CScriptReader* readerPointer) {
             int saved = 0;
             if (reader.ReadNumberInRange(saved, 0, std::max(0, g_provinceCount - 1)))
                 SavedFigures().push_back({provinceId, &CProvince::landAreaMainProvince, saved});
+        } else if (EqualNoCase(key, "unit_order")) {
+            nested = true;
+            ReadUnitOrder(reader, provinceId);
         } else {
             reader.Fail("Province : Unexpected field");
         }
@@ -321,6 +463,11 @@ CLSList* CProvince::ToScript() {
         list->Add(Pair("effective_resistance", new CLInteger(effectiveResistance)));
     if (landAreaMainProvince != SupplySourceALoadGives(*this))
         list->Add(Pair("supply_source", new CLInteger(landAreaMainProvince)));
+    if (const std::vector<const CVQUnit*> order = UnitOrderToWrite(*this); !order.empty()) {
+        auto* units = new CLSList;
+        for (const CVQUnit* unit : order) units->Add(unit->GetID().ToScriptNode());
+        list->Add(Pair("unit_order", units));
+    }
     return list;
 }
 
@@ -347,13 +494,19 @@ bool IsProvinceWritten(const CProvince& province) {
            province.weather != kWeatherClear || province.controlDate.GetYear() > 0 ||
            (!province.IsWater() && hasBuilding) || province.prioritized ||
            province.effectiveResistance != ResistanceALoadGives(province) ||
-           province.landAreaMainProvince != SupplySourceALoadGives(province);
+           province.landAreaMainProvince != SupplySourceALoadGives(province) ||
+           !UnitOrderToWrite(const_cast<CProvince&>(province)).empty();
 }
 
 void PutBackSavedProvinceFigures() {
     for (const SSavedFigure& saved : SavedFigures())
         if (CProvince* province = GetProvince(saved.province)) province->*saved.field = saved.value;
     SavedFigures().clear();
+    for (const SSavedUnitOrder& order : SavedUnitOrders()) PutBackUnitOrder(order);
+    SavedUnitOrders().clear();
 }
 
-void ForgetSavedProvinceFigures() { SavedFigures().clear(); }
+void ForgetSavedProvinceFigures() {
+    SavedFigures().clear();
+    SavedUnitOrders().clear();
+}

@@ -112,10 +112,14 @@ int CScriptWriter::WriteSavedGame() {
     };
     if (write(0, "header", header.ToScript()) != 0) return -2;
     if (g_global && write(2, "globaldata", g_global->ToScript()) != 0) return -2;
-    for (int id = 0; id < g_provinceCount; ++id)
-        if (IsProvinceWritten(g_provinces[id]) && write(2, "province", g_provinces[id].ToScript()) != 0) return -2;
+    const std::vector<CVQCountry*> countries = CountriesInOrderMade();
+    {
+        const CUnitReadingOrder readingOrder(countries);
+        for (int id = 0; id < g_provinceCount; ++id)
+            if (IsProvinceWritten(g_provinces[id]) && write(2, "province", g_provinces[id].ToScript()) != 0) return -2;
+    }
     if (WriteTokenRepeated(kTokenLineEnd, 1) != 0) return -2;
-    for (CVQCountry* country : CountriesInOrderMade())
+    for (CVQCountry* country : countries)
         if (write(2, "country", country->ToScript()) != 0) return -2;
     if (write(2, "eyr", ReportToScript()) != 0) return -2;
     if (write(2, "map", WriteMapBlock()) != 0) return -2;

@@ -142,7 +142,8 @@ extern CList<CVQOwnerArea*> g_lakeAreas;
 
 void BuildSeaAndLakeAreas();
 void DestroyAllAreas();
-// Called before the province's controller field changes; null for no controller.
+// Called once the province has passed to its new controller (its lists moved); null for no
+// controller.
 void UpdateAreasOnControllerChange(CProvince* province, CVQCountry* newController, CVQCountry* oldController);
 void BuildAlliedAreas();
 void ClearAlliedAreas();

@@ -13,6 +13,7 @@
 #include "persistence/VersionRecord.h"
 #include "world/Building.h"
 #include "world/GameMap.h"
+#include "world/Port.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -366,10 +367,11 @@ INSTANTIATE_TEST_SUITE_P(ComputerPlayers, MidMonthSaveTest, ::testing::Bool(),
 // Germany at war with Poland, its front moving: a save at several hours of the war's days (before
 // and after a day turn, after provinces changed hands within the day) loads and saves the same
 // file, and plays on to the same end as the war played straight. What a load's start builds
-// afresh (the land areas, their order, the supply searches over them) comes out as play left it.
-// The computer players are held: on, they part from a load on the order of the units in a
-// province (arrival in play, reading after a load).
-class WarDaySaveTest : public SaveRoundTripTest {
+// afresh (the land areas, their order, the supply searches over them) comes out as play left it;
+// with the computer players on, Germany's garrison minister keeps its next tick beside its fronts
+// and its repair share stands.
+// With the computer players on and held, each mode a test of its own.
+class WarDaySaveTest : public SaveRoundTripTest, public ::testing::WithParamInterface<bool> {
 protected:
     // Plays to the hour counted from the game's start; every seventh hour one Polish province
     // beside a German one passes to Germany, an empty one first, as a moving front hands them over.
@@ -398,12 +400,15 @@ protected:
     int m_start = 0;
 };
 
-TEST_F(WarDaySaveTest, SavesAtSeveralHoursOfAWarLoadAsSavedAndPlayOnAsTheWarStraight) {
+TEST_P(WarDaySaveTest, SavesAtSeveralHoursOfAWarLoadAsSavedAndPlayOnAsTheWarStraight) {
     // Mid-morning of the first day, the afternoon after a day turn, the hour a province is taken.
     constexpr int kSavedAt[] = {9, 24 + 14, 2 * 24 + 8};
     constexpr int kEnd = 2 * 24 + 14;
     SSessionMapView mapView;
-    SComputerPlayersHeld held;
+    struct SHold {
+        explicit SHold(bool held) { g_computerPlayersHeld = held; }
+        ~SHold() { g_computerPlayersHeld = false; }
+    } hold(GetParam());
     StartGame("scenarios\\1936.vqg");
     m_start = GetCurrentDate().GetTotalHours();
     RemoveNonAggressionPact(CountryIdFromTag("GER"), CountryIdFromTag("POL"));
@@ -425,6 +430,11 @@ TEST_F(WarDaySaveTest, SavesAtSeveralHoursOfAWarLoadAsSavedAndPlayOnAsTheWarStra
         EXPECT_EQ(FirstDifference(straight, SaveBytes("scenarios\\save games\\b.vqg")), "");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ComputerPlayers, WarDaySaveTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("Held") : std::string("On");
+                         });
 
 // The strength figures the diplomatic chances and the foreign policy read are counted weekly;
 // units built, placed or upgraded since then count only at the next count. A load gives back the
@@ -753,6 +763,85 @@ TEST_F(SaveRoundTripTest, AProvinceTakenInTheMiddleOfADaySavesAndPlaysOnAsItStan
         PlayHours(30);
         EXPECT_EQ(FirstDifference(straight, SaveBytes("scenarios\\save games\\b.vqg")), "");
     }
+}
+
+// A load places a province's units in the order it reads them (the countries as the file holds
+// them, each its units in its list), play in the order they arrived; the computer players' fronts
+// read that order. A save gives play's order back: the later of two armies of one country arrived
+// first, the same for two fleets in a port, and armies of two countries each arrived where the
+// other's army stood (one of these two differs from the reading order whichever country the file
+// holds first).
+TEST_F(SaveRoundTripTest, AProvincesUnitsStandInTheOrderTheyArrivedAfterALoad) {
+    SComputerPlayersHeld held;
+    StartGame("scenarios\\1936.vqg");
+    const auto live = [](const auto& list) {
+        std::vector<CVQUnit*> units;
+        for (auto* node = list.GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value) units.push_back(node->value);
+        return units;
+    };
+    // The province's units (or its port's fleets) in the order they stand.
+    const auto listOf = [](CProvince& p, bool port) -> CVQUnitList& { return port ? p.port->GetFleets() : p.GetUnitList(); };
+    // Each unit taken from where it stands, then all brought to the province in the order given.
+    const auto arrive = [](int province, std::initializer_list<CVQUnit*> units) {
+        for (CVQUnit* unit : units) unit->SetLocation(0);
+        for (CVQUnit* unit : units) unit->SetLocation(province);
+    };
+    // A country's first (up to) four units of the kind (fleets or armies) on the map, in its list's order.
+    const auto fourOf = [&](const char* tag, bool fleets) {
+        std::vector<CVQUnit*> units;
+        for (CVQUnit* unit : live(GetCountry(CountryIdFromTag(tag))->GetUnitList()))
+            if ((fleets ? unit->IsFleet() : unit->IsArmy()) && !unit->m_carrier && unit->GetLocation() > 0 &&
+                units.size() < 4)
+                units.push_back(unit);
+        return units;
+    };
+    std::vector<std::pair<int, bool>> places;  // province, port
+    {
+        // Two armies of one country, the later read arriving first where the earlier stands.
+        const std::vector<CVQUnit*> armies = fourOf("GER", false);
+        ASSERT_GE(armies.size(), 3u);
+        const int province = armies[0]->GetLocation();
+        arrive(province, {armies[1], armies[0]});
+        places.emplace_back(province, false);
+        // The same for two fleets in a port of their country.
+        const std::vector<CVQUnit*> fleets = fourOf("ENG", true);
+        ASSERT_GE(fleets.size(), 2u);
+        int port = 0;
+        for (const int id : GetCountry(CountryIdFromTag("ENG"))->GetControlledProvinces())
+            if (GetProvince(id)->port && !port) port = id;
+        ASSERT_GT(port, 0);
+        arrive(port, {fleets[1], fleets[0]});
+        places.emplace_back(port, true);
+    }
+    // Armies of two countries, each arriving where the other country's army stands (a French one
+    // where Germany's first two stand, Germany's third where France's first stands).
+    const std::vector<CVQUnit*> german = fourOf("GER", false);
+    const std::vector<CVQUnit*> french = fourOf("FRA", false);
+    ASSERT_GE(french.size(), 2u);
+    const int germanPlace = german[0]->GetLocation();
+    const int frenchPlace = french[0]->GetLocation();
+    ASSERT_NE(germanPlace, frenchPlace);
+    arrive(germanPlace, {french[1]});
+    arrive(frenchPlace, {german[2]});
+    places.emplace_back(frenchPlace, false);
+
+    std::vector<std::vector<CVQID>> arrived;
+    for (const auto& [province, port] : places) {
+        std::vector<CVQID> ids;
+        for (const CVQUnit* unit : live(listOf(*GetProvince(province), port))) ids.push_back(unit->GetID());
+        ASSERT_GE(ids.size(), 2u) << "province " << province;
+        arrived.push_back(ids);
+    }
+    const std::string saved = SaveBytes("scenarios\\save games\\order.vqg");
+    StartGame("scenarios\\save games\\order.vqg");
+    for (size_t i = 0; i < places.size(); ++i) {
+        const auto& [province, port] = places[i];
+        std::vector<CVQID> loaded;
+        for (const CVQUnit* unit : live(listOf(*GetProvince(province), port))) loaded.push_back(unit->GetID());
+        EXPECT_EQ(loaded, arrived[i]) << "province " << province << (port ? "'s port" : "");
+    }
+    EXPECT_EQ(FirstDifference(saved, SaveBytes("scenarios\\save games\\order.vqg")), "") << "load and save";
 }
 
 }  // namespace

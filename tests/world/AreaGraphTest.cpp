@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,13 +44,14 @@ protected:
     static int Id(int row, int col) { return 1 + row * kGridSide + col; }
     CVQCountry& Country(int id) { return *m_countries[id - 1]; }
 
-    // Control through the graph, as a change of hands does it.
+    // Control through the graph, as a change of hands does it: the province passes first, the
+    // areas follow.
     void Capture(int id, int country) {
         CProvince& p = m_map[id];
         CVQCountry* now = country ? &Country(country) : nullptr;
-        UpdateAreasOnControllerChange(&p, now, p.GetController());
+        CVQCountry* old = p.GetController();
         p.AssignController(now);
-        p.SetController(now);
+        UpdateAreasOnControllerChange(&p, now, old);
     }
     void Hold(int id, int country) {
         CVQCountry* now = country ? &Country(country) : nullptr;
@@ -96,6 +98,38 @@ protected:
         return "";
     }
 
+    // The areas in the order walks and sums meet them: each country's land areas, each with its
+    // provinces, main province and neighbour list (a neighbour named by its first province and
+    // its border count), then the sea and lake areas' neighbour lists.
+    std::string Order() {
+        std::ostringstream out;
+        const auto describe = [&](CVQOwnerArea* area) {
+            out << " [";
+            for (auto* node = area->provinces.GetHeadNode(); node; node = node->next)
+                if (!node->removed) out << node->value->GetIndex() << ' ';
+            out << "main " << area->GetMainProvince() << " beside";
+            for (auto* node = area->neighbours.GetHeadNode(); node; node = node->next) {
+                if (node->removed) continue;
+                const CProvince* first = node->value->area->GetFirstProvince();
+                out << ' ' << (first ? first->GetIndex() : 0) << 'x' << node->value->borderCount;
+            }
+            out << ']';
+        };
+        for (int c = 1; c <= 4; ++c) {
+            out << "country " << c << ':';
+            for (auto* node = Country(c).landAreas.GetHeadNode(); node; node = node->next)
+                if (!node->removed) describe(node->value);
+            out << '\n';
+        }
+        for (CList<CVQOwnerArea*>* waters : {&g_seaAreas, &g_lakeAreas}) {
+            out << "waters:";
+            for (auto* node = waters->GetHeadNode(); node; node = node->next)
+                if (!node->removed) describe(node->value);
+            out << '\n';
+        }
+        return out.str();
+    }
+
     CProvinceFixture m_map;
     std::vector<std::unique_ptr<CVQCountry>> m_countries;
     CVQCountry* m_saved[5] = {};
@@ -117,6 +151,44 @@ TEST_F(AreaGraphTest, SeededCapturesKeepTheGraphWhole) {
         Capture(id, static_cast<int>(random() % 5));
         ASSERT_EQ(Broken(), "") << "after capture " << step << " of province " << id;
     }
+}
+
+// A loaded game builds its areas afresh; play patches them on each change of hands. After every
+// capture the patched areas stand in the fresh build's order (each capture then goes on from the
+// fresh build), through splits, merges and an island taken and lost (the corner cut off by sea).
+TEST_F(AreaGraphTest, SeededCapturesLeaveTheAreasInTheOrderAFreshBuildGives) {
+    std::mt19937 random(7);
+    const int island = Id(kGridSide - 1, kGridSide - 1);
+    for (int id = 1; id < g_provinceCount; ++id) {
+        const int roll = static_cast<int>(random() % 10);
+        if (roll == 0 || id == island - 1 || id == island - kGridSide) m_map.SetRow(id, {kTerrainSea, 3, {}});
+        else if (roll == 1) m_map.SetRow(id, {kTerrainInlandWater, kAreaInlandWater, {}});
+        else Hold(id, static_cast<int>(random() % 5));
+    }
+    ASSERT_TRUE(m_map[island].IsLand());
+    BuildSeaAndLakeAreas();
+    int splits = 0, merges = 0, islands = 0;
+    for (int step = 0; step < 600; ++step) {
+        const int id = 1 + static_cast<int>(random() % static_cast<unsigned>(g_provinceCount - 1));
+        if (!m_map[id].IsLand()) continue;
+        const int country = static_cast<int>(random() % 5);
+        CVQCountry* before = m_map[id].GetController();
+        if (before == (country ? &Country(country) : nullptr)) continue;
+        const int beforeAreas = before ? before->landAreas.GetCount() : 0;
+        const int takerAreas = country ? Country(country).landAreas.GetCount() : 0;
+        Capture(id, country);
+        splits += before && before->landAreas.GetCount() > beforeAreas;
+        merges += country && Country(country).landAreas.GetCount() < takerAreas;
+        islands += id == island;
+        const std::string played = Order();
+        DestroyAllAreas();
+        BuildSeaAndLakeAreas();
+        ASSERT_EQ(played, Order()) << "after capture " << step << " of province " << id;
+        ASSERT_EQ(Broken(), "") << "after capture " << step << " of province " << id;
+    }
+    EXPECT_GT(splits, 0);
+    EXPECT_GT(merges, 0);
+    EXPECT_GT(islands, 1);
 }
 
 TEST_F(AreaGraphTest, CapturesMakeMergeAndSplitAreas) {
