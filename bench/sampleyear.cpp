@@ -162,8 +162,9 @@ void BM_SampleWorldYear(benchmark::State& state) {
                 hours.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
                 shares.Flush();
                 byHourOfDay[static_cast<size_t>(GetCurrentDate().GetHour())] += hours.back();
-                if (hours.back() >= slowestSoFar) {
-                    slowestSoFar = hours.back();
+                // By processor time: on a shared machine an hour's wall time holds others' turns.
+                if (processorHours.back() >= slowestSoFar) {
+                    slowestSoFar = processorHours.back();
                     for (size_t k = 0; k < slowestShares.size(); ++k) slowestShares[k] = shares.seconds[k] - before[k];
                     slowestWork = std::move(work);
                 }
@@ -212,7 +213,7 @@ void BM_SampleWorldYear(benchmark::State& state) {
         state.counters["processor_p99_hour_ms"] = processor.p99 * 1e3;
         std::fprintf(stderr, "  processor time: %.2f s a year; game hours: slowest %.2f ms (hour %d), 99th percentile %.2f ms\n",
                     processor.total * scale, processor.slowest * 1e3, processor.slowestAt, processor.p99 * 1e3);
-        std::fprintf(stderr, "  the slowest hour by share, ms: world upkeep %.2f, units, supply and convoys %.2f, battles %.2f, "
+        std::fprintf(stderr, "  the slowest hour (processor time) by share, ms: world upkeep %.2f, units, supply and convoys %.2f, battles %.2f, "
                     "computer players %.2f\n",
                     slowestShares[kShareWorld] * 1e3, slowestShares[kShareUnits] * 1e3, slowestShares[kShareBattles] * 1e3,
                     slowestShares[kShareAI] * 1e3);

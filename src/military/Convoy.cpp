@@ -16,6 +16,7 @@
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
 #include "events/servers/ServerEvents.h"
+#include "military/ConvoyRoutes.h"
 #include "military/MiscValues.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
@@ -150,19 +151,7 @@ CConvoy::~CConvoy() {
     if (CVQTreaty* treaty = TreatyOf(*this); treaty && treaty->m_tradeConvoy == this) treaty->m_tradeConvoy = nullptr;
 }
 
-void CConvoy::RemoveFromMarkers() {
-    // Every province and area: the marks may predate a change of the ports or the path.
-    for (int id = 0; id < GetProvinceCount(); ++id) {
-        CProvince* province = GetProvince(id);
-        if (!province) continue;
-        auto& marks = province->convoys;
-        // A path that passes a province twice marks it twice.
-        std::erase(marks, this);
-        if (CVQOwnerArea* area = province->GetArea())
-            for (auto& list : area->convoys)
-                if (list.Contains(this)) list.Remove(this);
-    }
-}
+void CConvoy::RemoveFromMarkers() { RemoveConvoyMarks(*this); }
 
 CProvince* CConvoy::GetStartProvince() const { return GetProvince(m_start); }
 CProvince* CConvoy::GetEndProvince() const { return GetProvince(m_end); }

@@ -56,14 +56,20 @@ void ClearProvinceMarkers(CProvince& province) {
     province.convoys.clear();
 }
 
-void ClearMarkers() {
+// Each province that may hold marks: the marked ones, or every province of another array.
+template <typename Visit>
+void ForEachMarkedProvince(Visit visit) {
     if (s_marked.generation == GetProvinceArrayGeneration() && s_marked.count == GetProvinceCount()) {
         for (int id : s_marked.ids)
-            if (CProvince* province = GetProvince(id)) ClearProvinceMarkers(*province);
+            if (CProvince* province = GetProvince(id)) visit(*province);
     } else {
         for (int id = 0; id < GetProvinceCount(); ++id)
-            if (CProvince* province = GetProvince(id)) ClearProvinceMarkers(*province);
+            if (CProvince* province = GetProvince(id)) visit(*province);
     }
+}
+
+void ClearMarkers() {
+    ForEachMarkedProvince(ClearProvinceMarkers);
     s_marked.generation = GetProvinceArrayGeneration();
     s_marked.count = GetProvinceCount();
     s_marked.ids.clear();
@@ -217,6 +223,12 @@ void CheckConvoyRoutes() {
     }
     for (CConvoy* convoy : s_convoys) MarkConvoy(*convoy);
     if (IsAuthoritative() && IsNetworkGame()) HoldConvoyWork(kHeldTradeConvoyCheck);
+}
+
+void RemoveConvoyMarks(CConvoy& convoy) {
+    // A path that passes a province twice marks it twice.
+    ForEachMarkedProvince([&](CProvince& province) { std::erase(province.convoys, &convoy); });
+    RemoveAreaConvoyMarks(&convoy);
 }
 
 void CheckTradeConvoyRoutes() {

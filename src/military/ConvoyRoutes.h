@@ -4,6 +4,7 @@
 
 #include "core/Identity.h"
 
+class CConvoy;
 class CVQUnit;
 
 // A network host holds some of its convoy work, and the units' mission steps, for the end of the
@@ -18,6 +19,9 @@ inline constexpr int kHeldBorderStops = 3;
 // Clears and rebuilds the convoy markers; re-routes trade convoys or cancels their agreements
 // where the game is decided (a network host holds that). Counts its runs.
 void CheckConvoyRoutes();
+// Takes the convoy's marks off every province and area that holds them (its path or ports may
+// have changed since they were made).
+void RemoveConvoyMarks(CConvoy& convoy);
 // The held re-routing of the trade convoys, on the host.
 void CheckTradeConvoyRoutes();
 int GetConvoyRouteCheckCount();

@@ -13,6 +13,7 @@
 #include "rules/Personality.h"
 
 #include <cstdlib>
+#include <typeinfo>
 
 namespace {
 
@@ -148,10 +149,13 @@ bool IsDemocracy(int governmentType) {
     return governmentType >= 3 && governmentType <= 6;
 }
 
-// The personality's minister in office in the given country, or null.
+// The personality's minister in office in the given country, or null. The sums ask this some
+// hundred thousand times a game day: an object of exactly the minister class is answered
+// without the cast's search through the class tree, any other by the cast.
 const CMinister* MinisterAt(const CVQCountry& country, int position) {
-    return dynamic_cast<const CMinister*>(
-        LookupDynamicObject(country.ministers[static_cast<size_t>(position)]));
+    const CVQDynamicObject* object = LookupDynamicObject(country.ministers[static_cast<size_t>(position)]);
+    if (object && typeid(*object) == typeid(CMinister)) return static_cast<const CMinister*>(object);
+    return dynamic_cast<const CMinister*>(object);
 }
 
 // Pairs of the writer.

@@ -8,3 +8,5 @@ class CVQOwnerArea;
 
 void MarkAreaConvoy(CVQOwnerArea& area, int side, CConvoy* convoy);
 void ClearAreaConvoyMarks();
+// Takes the convoy off every marked area's lists.
+void RemoveAreaConvoyMarks(CConvoy* convoy);

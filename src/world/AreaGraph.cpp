@@ -286,6 +286,12 @@ void MarkAreaConvoy(CVQOwnerArea& area, int side, CConvoy* convoy) {
     area.convoys[side].AddTail(convoy);
 }
 
+void RemoveAreaConvoyMarks(CConvoy* convoy) {
+    for (CVQOwnerArea* area : g_convoyMarkedAreas)
+        for (auto& list : area->convoys)
+            if (list.Contains(convoy)) list.Remove(convoy);
+}
+
 void ClearAreaConvoyMarks() {
     for (CVQOwnerArea* area : g_convoyMarkedAreas) {
         area->convoys[0].RemoveAll();

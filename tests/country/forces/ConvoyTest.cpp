@@ -21,6 +21,8 @@
 #include "world/AreaGraph.h"
 #include "world/Building.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kConvoyHome = 1;
@@ -251,6 +253,33 @@ TEST_F(ConvoyTest, AConvoyTakenOffTheMarkersLeavesNoneWhereItsPathPassedTwice) {
     ASSERT_EQ(m_world.Province(5).convoys.size(), 2u);
     convoy.RemoveFromMarkers();
     for (int id : {5, 6}) EXPECT_TRUE(m_world.Province(id).convoys.empty()) << id;
+}
+
+// The marks come off where the last check made them, whatever the convoy's path and ports are
+// now: a new path leaves the old one's provinces clean, an area no province names any more keeps
+// no pointer to the convoy, and the other convoys' marks stay.
+TEST_F(ConvoyTest, AConvoyTakenOffTheMarkersLeavesNoneWhereTheLastCheckMarkedIt) {
+    auto first = std::make_unique<CVQOwnerArea>(kOwnerAreaLand);
+    auto second = std::make_unique<CVQOwnerArea>(kOwnerAreaLand);
+    m_world.Province(1).area = first.get();
+    m_world.Province(2).area = second.get();
+    CConvoy& convoy = AddConvoy({1, 5, 6, 2}, true);
+    CConvoy& other = AddConvoy({1, 5, 2}, true);
+    CheckConvoyRoutes();
+    ASSERT_EQ(second->convoys[1].GetCount(), 2);
+
+    convoy.SetPath({3, 7, 4});
+    m_world.Province(2).area = nullptr;
+    convoy.RemoveFromMarkers();
+    for (int id : {1, 5, 6, 2, 3, 7, 4})
+        EXPECT_EQ(std::count(m_world.Province(id).convoys.begin(), m_world.Province(id).convoys.end(), &convoy), 0) << id;
+    EXPECT_FALSE(first->convoys[0].Contains(&convoy));
+    EXPECT_FALSE(second->convoys[1].Contains(&convoy)) << "an area no province names";
+    EXPECT_EQ(m_world.Province(5).convoys, (std::vector<CConvoy*>{&other}));
+    EXPECT_TRUE(first->convoys[0].Contains(&other));
+    EXPECT_TRUE(second->convoys[1].Contains(&other));
+    m_world.Province(1).area = nullptr;
+    CheckConvoyRoutes();
 }
 
 TEST_F(ConvoyTest, RouteCheckClearsTheMarksOfAnEarlierPathAndItsPortAreas) {
