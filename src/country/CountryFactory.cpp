@@ -1,4 +1,5 @@
 #include "country/CountryKinds.h"
+#include "country/ModelPictures.h"
 
 #include "core/Diagnostics.h"
 #include "core/ModFolder.h"
@@ -81,18 +82,14 @@ std::unique_ptr<CVQCountry> MakeKind(int countryId) {
     }
 }
 
-void LoadModelPictures(CVQCountry& country) {
+// A country's model pictures are loaded when first shown: a game start made 1,085 sprites for
+// every country, most of them of files that do not exist, and only the production orders show
+// one. The folders are listed now, so that the choice between the country's own picture and the
+// generic one stays the one the folders gave when the country was made.
+void PrepareModelPictures(CVQCountry& country) {
+    ModelPictureNames();
     country.modelPictures.clear();
-    country.modelPictures.reserve(kModelPictureTypes * kModelPictureModels);
-    for (int type = 0; type < kModelPictureTypes; ++type)
-        for (int model = 0; model < kModelPictureModels; ++model) {
-            const std::string generic = "MODEL_" + std::to_string(type) + "_" + std::to_string(model) + ".bmp";
-            const std::string own = country.GetTag() + "_" + generic;
-            const std::string path = std::string(kModelFolder) + "\\" + (ModelPictureExists(own) ? own : generic);
-            auto sprite = std::make_unique<CSprite>(path.c_str(), false);
-            sprite->SetFrame(0);
-            country.modelPictures.push_back(std::move(sprite));
-        }
+    country.modelPictures.resize(kModelPictureTypes * kModelPictureModels);
 }
 
 // The flag's 25 frames in the flag palette: colour 0 clear green, colour 1 half-clear black.
@@ -138,11 +135,25 @@ CVQCountry* CreateSpecialCountry(int countryId) {
     country.LoadShield(countryId);
     // Only the human player keeps its leaders' pictures loaded.
     if (auto* player = dynamic_cast<CVQPlayer*>(&country)) player->LoadLeaderSprites();
-    LoadModelPictures(country);
+    PrepareModelPictures(country);
     if (g_countryObjects)
         g_countryObjects->AddHead(made.release());
     else
         made.release();  // g_countries holds it; whoever clears the game deletes it
     LoadCounterSprite(country);
     return &country;
+}
+
+CSprite* ModelPicture(CVQCountry& country, size_t index) {
+    if (index >= country.modelPictures.size()) return nullptr;
+    std::unique_ptr<CSprite>& picture = country.modelPictures[index];
+    if (!picture) {
+        const std::string generic = "MODEL_" + std::to_string(index / kModelPictureModels) + "_" +
+                                    std::to_string(index % kModelPictureModels) + ".bmp";
+        const std::string own = country.GetTag() + "_" + generic;
+        const std::string path = std::string(kModelFolder) + "\\" + (ModelPictureExists(own) ? own : generic);
+        picture = std::make_unique<CSprite>(path.c_str(), false);
+        picture->SetFrame(0);
+    }
+    return picture.get();
 }

@@ -7,6 +7,7 @@
 #include "core/Utilities.h"
 #include "core/TextFormat.h"
 #include "country/Country.h"
+#include "country/ModelPictures.h"
 #include "country/OrderLimits.h"
 #include "country/economy/Development.h"
 #include "country/economy/ProductionCosts.h"
@@ -575,11 +576,13 @@ void CProductionWindow::DrawNewOrderPanel() {
     } else if (m_mode <= kModeNaval) {
         // The country's preview picture of the model, in its frame, when it keeps one.
         const size_t preview = static_cast<size_t>(m_selectedType) * kPreviewModels + static_cast<size_t>(m_selectedModel);
-        const CVQCountry* country = GetCountry();
-        if (country && m_selectedModel >= 0 && m_selectedModel < kPreviewModels && preview < country->modelPictures.size() &&
-            country->modelPictures[preview]) {
+        CVQCountry* country = GetCountry();
+        CSprite* shown = country && m_selectedModel >= 0 && m_selectedModel < kPreviewModels
+                             ? ModelPicture(*country, preview)
+                             : nullptr;
+        if (shown) {
             m_previewFrame->Draw(0);
-            CSprite& picture = *country->modelPictures[preview];
+            CSprite& picture = *shown;
             picture.SetPosition(364, 384);
             picture.Draw(0);
             m_statisticsPicture = &picture;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -314,8 +315,11 @@ void LoadLightMaps() {
             const int32_t length = get32(lengthAt);
             const size_t available = bytes.size() - lengthAt - 4;
             const size_t kept = length > 0 ? std::min(static_cast<size_t>(length), available) : 0;
-            level.data.assign(bytes.begin() + static_cast<long>(lengthAt + 4),
-                              bytes.begin() + static_cast<long>(lengthAt + 4 + kept));
+            // The file's buffer becomes the level's data: a second buffer of the tens of megabytes
+            // cost a good part of the map's set-up.
+            bytes.erase(bytes.begin(), bytes.begin() + static_cast<long>(lengthAt + 4));
+            bytes.resize(kept);
+            level.data = std::move(bytes);
             level.dataLength = static_cast<int32_t>(kept);
         }
         PumpWindowsMessage();

@@ -3,6 +3,7 @@
 
 #include "core/ModFolder.h"
 #include "country/CountryKinds.h"
+#include "country/ModelPictures.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/Palette.h"
 #include "engine/draw/Sprite.h"
@@ -182,11 +183,11 @@ TEST_F(FactoryTest, ModelPicturesPreferTheCountrysOwn) {
     CVQCountry* germany = CreateSpecialCountry(3);
     ASSERT_NE(germany, nullptr);
     ASSERT_EQ(germany->modelPictures.size(), 31u * 35u);
-    EXPECT_EQ(germany->modelPictures[2 * 35 + 4]->GetImage()->GetName(),
+    EXPECT_EQ(ModelPicture(*germany, 2 * 35 + 4)->GetImage()->GetName(),
               std::string("gfx\\interface\\models\\GER_MODEL_2_4.bmp"));
-    EXPECT_EQ(germany->modelPictures[2 * 35 + 3]->GetImage()->GetName(),
+    EXPECT_EQ(ModelPicture(*germany, 2 * 35 + 3)->GetImage()->GetName(),
               std::string("gfx\\interface\\models\\MODEL_2_3.bmp"));
-    EXPECT_EQ(germany->modelPictures[2 * 35 + 5]->GetImage()->GetName(),
+    EXPECT_EQ(ModelPicture(*germany, 2 * 35 + 5)->GetImage()->GetName(),
               std::string("gfx\\interface\\models\\GER_MODEL_2_5.bmp"))
         << "a file name in other case is the country's own picture too";
     ASSERT_NE(germany->counterSprite, nullptr);
@@ -201,9 +202,9 @@ TEST_F(FactoryTest, ModelPicturesOfTheModFolderAreTheCountrysOwnToo) {
     CVQCountry* germany = CreateSpecialCountry(3);
     g_modFolder = saved;
     ASSERT_NE(germany, nullptr);
-    EXPECT_EQ(germany->modelPictures[1 * 35 + 1]->GetImage()->GetName(),
+    EXPECT_EQ(ModelPicture(*germany, 1 * 35 + 1)->GetImage()->GetName(),
               std::string("gfx\\interface\\models\\GER_MODEL_1_1.bmp"));
-    EXPECT_EQ(germany->modelPictures[1 * 35 + 2]->GetImage()->GetName(),
+    EXPECT_EQ(ModelPicture(*germany, 1 * 35 + 2)->GetImage()->GetName(),
               std::string("gfx\\interface\\models\\MODEL_1_2.bmp"));
 }
 
@@ -235,7 +236,7 @@ TEST_F(FactoryTest, SampleWorldPicturesOfACountry) {
         EXPECT_EQ(country->shieldSprite->GetFrameCount(), 4);
         EXPECT_EQ(country->shieldSprite->GetCurrentFrame(), 0);
         EXPECT_EQ(shield->GetPalette(), GetPalette("shield palette.bmp"));
-        CImageNode* model = country->modelPictures[0]->GetImage();
+        CImageNode* model = ModelPicture(*country, 0)->GetImage();
         ASSERT_NE(model, nullptr);
         ASSERT_NE(model->GetSurface(), nullptr);
         EXPECT_EQ(model->GetSurface()->w, 52) << "the generic picture of the first model";

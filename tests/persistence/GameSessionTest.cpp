@@ -177,14 +177,7 @@ TEST_F(GameSessionTest, SampleWorldRunsAWeekOfItsClock) {
     // The naval distance table takes long to build in a checked build: a table of the right
     // stamp stands in (distances are not what this test looks at).
     ReadProvinceDatabase();
-    int32_t seaIndices = 0;
-    for (int id = 0; id < g_provinceCount; ++id) seaIndices = std::max(seaIndices, g_provinces[id].seaIndex + 1);
-    {
-        std::ofstream table(m_root / "map" / "navaldist.tbl", std::ios::binary);
-        table.write(reinterpret_cast<const char*>(&seaIndices), sizeof seaIndices);
-        const std::vector<float> zeros(static_cast<size_t>(kNavalTableSide) * kNavalTableSide, 0.0f);
-        table.write(reinterpret_cast<const char*>(zeros.data()), static_cast<std::streamsize>(zeros.size() * sizeof(float)));
-    }
+    WriteStandInNavalTable(m_root / "map" / "navaldist.tbl");
     CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
     {
         CGameMap view;

@@ -58,8 +58,11 @@ inline void MakeProvinceArrayFromTable(const std::filesystem::path& provinceCsv)
 inline void WriteStandInNavalTable(const std::filesystem::path& path) {
     int32_t seaIndices = 0;
     for (int id = 0; id < g_provinceCount; ++id) seaIndices = std::max(seaIndices, g_provinces[id].seaIndex + 1);
-    std::ofstream table(path, std::ios::binary);
-    table.write(reinterpret_cast<const char*>(&seaIndices), sizeof seaIndices);
-    const std::vector<float> zeros(static_cast<size_t>(kNavalTableSide) * kNavalTableSide, 0.0f);
-    table.write(reinterpret_cast<const char*>(zeros.data()), static_cast<std::streamsize>(zeros.size() * sizeof(float)));
+    {
+        std::ofstream table(path, std::ios::binary | std::ios::trunc);
+        table.write(reinterpret_cast<const char*>(&seaIndices), sizeof seaIndices);
+    }
+    // A distance of 0 is four zero bytes: the file is lengthened to its size instead of written,
+    // which cost a good part of every sample-game test's set-up (36 MB).
+    std::filesystem::resize_file(path, sizeof seaIndices + sizeof(float) * kNavalTableSide * kNavalTableSide);
 }
