@@ -573,6 +573,22 @@ TEST_F(ScreensReadWalkThroughTest, TheTechnologyOverviewReadsOnItsGround) {
     const uint32_t ground = screens[0].At(kLeft, kTop);
     EXPECT_EQ(screens[0].Count(kLeft, kTop, kRight, kBottom, ground), (kRight - kLeft) * (kBottom - kTop))
         << std::hex << ground;
+    // The brigade types' rows of the middle column (from y 320, 12 apart): each white label names
+    // its own type, so no two rows show the same label (the short names once all read "Naval").
+    constexpr int kBrigadeRowsTop = 320, kBrigadeRowStep = 12, kBrigadeTypes = 35;
+    auto label = [&](int row) {
+        std::vector<bool> white;
+        const int top = kBrigadeRowsTop + kBrigadeRowStep * row;
+        for (int y = top; y < top + kBrigadeRowStep; ++y)
+            for (int x = 534; x < 714; ++x) white.push_back(screens[0].At(x, y) == 0xFFFFFFu);
+        return white;
+    };
+    for (int row = 0; row < kBrigadeTypes; ++row) {
+        const std::vector<bool> own = label(row);
+        EXPECT_GT(std::count(own.begin(), own.end(), true), 10) << "no label in brigade row " << row;
+        for (int other = row + 1; other < kBrigadeTypes; ++other)
+            EXPECT_NE(own, label(other)) << "brigade rows " << row << " and " << other << " show the same label";
+    }
 }
 
 // The boxes on the 16-pixel window frame, whose face is near black, write no dark text on it:
