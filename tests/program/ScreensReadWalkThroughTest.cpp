@@ -169,6 +169,24 @@ TEST(ScreensReadPicturesTest, TextColoursStandOutFromThePicturesTheyAreWrittenOn
     }
 }
 
+// An empty research slot shows its button's own sign (a team may be added there), not the "?" that
+// stands for a team's missing picture: the two pictures' marks (the pixels not of the face's
+// colour) lie in different places.
+TEST(ScreensReadPicturesTest, TheEmptyResearchSlotsButtonIsNoMissingPicture) {
+    const SScreensReadPicture button = ReadInterfacePicture("tech/team_noteam.bmp");
+    const SScreensReadPicture missing = ReadInterfacePicture("tech/team_noimage.bmp");
+    ASSERT_EQ(button.width, 4 * missing.width);  // four looks side by side
+    ASSERT_EQ(button.height, missing.height);
+    auto marks = [](const SScreensReadPicture& picture, int width) {
+        const uint32_t face = picture.At(width / 2, 10);
+        std::vector<bool> marked;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < width; ++x) marked.push_back(picture.At(x, y) != face);
+        return marked;
+    };
+    EXPECT_NE(marks(button, missing.width), marks(missing, missing.width));
+}
+
 // Beside the map: the top row of window buttons (32 x 24, clear of the pause button under the
 // politics button), the list buttons under it, the zoom buttons, the pause button and the
 // map-mode buttons at the bottom each show their own icon in place. (The options button at
