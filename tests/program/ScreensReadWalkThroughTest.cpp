@@ -7,6 +7,8 @@
 // VQ_WALKTHROUGH_SCREENS=<folder> to keep the pictures.
 #include "WalkFixture.h"
 #include "engine/draw/TextFit.h"
+#include "platform/DataPath.h"
+#include "world/MapModes.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +169,24 @@ TEST(ScreensReadPicturesTest, TextColoursStandOutFromThePicturesTheyAreWrittenOn
             << c.picture << " at " << c.x << "," << c.y << (c.halved ? " halved" : "") << ": text " << std::hex
             << c.text << " on " << ground;
     }
+}
+
+// The message history strip halves the map under its lines and writes them in light blue: every
+// colour of the map's scales, as the map shows it (the game's own reading of the scales) and
+// halved, carries that blue. (The plains' light end reached 4.37.)
+TEST(ScreensReadPicturesTest, TheMapsColoursHalvedUnderTheHistoryStripCarryItsLines) {
+    SetDataRoot(VQ_DATA_DIR);
+    LoadColourScales();
+    SetDataRoot({});
+    constexpr uint32_t kHistoryBlue = 0xD0E8F8u;
+    for (int scale = 0; scale < kColourScales; ++scale)
+        for (int record = 0; record < kColourScaleRecords; ++record) {
+            const SColourScaleRecord& colour = g_colourScales[scale][record];
+            auto halved = [](double value) { return (static_cast<uint32_t>(value) >> 1) & 0xFFu; };
+            const uint32_t ground = halved(colour.red) << 16 | halved(colour.green) << 8 | halved(colour.blue);
+            EXPECT_GE(ContrastRatio(RelativeLuminance(kHistoryBlue), RelativeLuminance(ground)), kLeastTextContrast)
+                << "scale " << scale << ", record " << record << ": halved " << std::hex << ground;
+        }
 }
 
 // An empty research slot shows its button's own sign (a team may be added there), not the "?" that
@@ -611,9 +631,9 @@ TEST_F(ScreensReadWalkThroughTest, TheTechnologyOverviewReadsOnItsGround) {
 
 // The boxes on the 16-pixel window frame, whose face is near black, write no dark text on it:
 // the start box, the hints and a message box (posted by a revolt from the console) each read on
-// their face (the quit question in the Esc walk below). Let pass: the top bar's clock, grey while a box holds the
-// game (see the settings walk below), and the history's lines at the foot of the screen (the
-// revolt's line reaches 4.37 there).
+// their face (the quit question in the Esc walk below), and the revolt's line in the message
+// history at the foot of the screen reads on the map the strip halves. Let pass: the top bar's
+// clock, grey while a box holds the game (see the settings walk below).
 TEST_F(ScreensReadWalkThroughTest, TheBoxesOnTheDialogFrameReadOnItsFace) {
     Walk(std::string(walk_fixture::kWalkToEnglandsStartBox) + R"(
         move 600,20
@@ -631,7 +651,7 @@ TEST_F(ScreensReadWalkThroughTest, TheBoxesOnTheDialogFrameReadOnItsFace) {
         wait not window CConsole
         wait window CMessageBoxGoto
         move 600,20
-        contrast except @0,660,1024,768
+        contrast
         texts
     )");
 }
