@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -404,6 +405,27 @@ TEST_F(ScreensReadWalkThroughTest, ResearchTeamAndSpyMissionRowsKeepTheirTextsCl
     EXPECT_GE(technology.Count(164, 176, 220, 190, 0xFFFFFFu), 20) << "no \"No project\" line";
 }
 
+// How far text of one colour stands out from the rest of a box on the screen: the ratio of the
+// colour to the average light of the pixels that are neither the text nor its black shadow (black
+// text has none); 0 when the box shows too little of the colour to hold a text.
+double TextContrast(const SScreensReadScreen& screen, int left, int top, int right, int bottom, uint32_t text) {
+    double groundLight = 0.0;
+    int ground = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const uint32_t colour = screen.At(x, y) & 0xFFFFFFu;
+            if (colour == text || colour == 0) continue;
+            groundLight += RelativeLuminance(colour);
+            ++ground;
+        }
+    if (screen.Count(left, top, right, bottom, text) < 30 || ground == 0) return 0.0;
+    return ContrastRatio(RelativeLuminance(text), groundLight / ground);
+}
+
+double WhiteTextContrast(const SScreensReadScreen& screen, int left, int top, int right, int bottom) {
+    return TextContrast(screen, left, top, right, bottom, 0xFFFFFFu);
+}
+
 // The summary window's first table (top edge at y 128): the rule under its header runs inside
 // the header's band, above the first row (from y 152), and never across that row's texts.
 TEST_F(ScreensReadWalkThroughTest, TheReportTablesHeaderRuleStandsAboveItsFirstRow) {
@@ -420,24 +442,19 @@ TEST_F(ScreensReadWalkThroughTest, TheReportTablesHeaderRuleStandsAboveItsFirstR
     constexpr uint32_t kRule = 0x60543Cu;
     EXPECT_GE(screens[0].Count(380, 140, 550, 152, kRule), 300) << "no rule under the header";
     EXPECT_EQ(screens[0].Count(380, 152, 550, 174, kRule), 0) << "a rule across the first row";
-}
-
-// How far white text stands out from the rest of a box on the screen: the ratio of white to the
-// average light of the pixels that are neither the text nor its black shadow; 0 when the box shows
-// too little white to hold a text.
-double WhiteTextContrast(const SScreensReadScreen& screen, int left, int top, int right, int bottom) {
-    constexpr uint32_t kWhite = 0xFFFFFFu;
-    double groundLight = 0.0;
-    int ground = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) {
-            const uint32_t colour = screen.At(x, y) & 0xFFFFFFu;
-            if (colour == kWhite || colour == 0) continue;
-            groundLight += RelativeLuminance(colour);
-            ++ground;
-        }
-    if (screen.Count(left, top, right, bottom, kWhite) < 30 || ground == 0) return 0.0;
-    return ContrastRatio(RelativeLuminance(kWhite), groundLight / ground);
+    // The header's titles, drawn into its buttons (so the walks' contrast step never sees them),
+    // measured on the screen: the black ones read on the band. The chosen column's light blue
+    // title and the rebels' red row are measured for the record only: no one ground carries the
+    // header's black and light blue (a mid grey gives both about 4.07), and the red reads on no
+    // ground the black rows beside it also read on.
+    EXPECT_GE(TextContrast(screens[0], 560, 132, 590, 149, 0x000000u), kLeastTextContrast) << "\"Held\"";
+    const double chosen = TextContrast(screens[0], 360, 132, 550, 149, 0xD0E8F8u);
+    const double rebels = TextContrast(screens[0], 357, 196, 554, 212, 0xF00000u);
+    EXPECT_GT(chosen, 0.0) << "the chosen column's title is not light blue";
+    EXPECT_GT(rebels, 0.0) << "no red row";
+    RecordProperty("ChosenTitleContrast", std::to_string(chosen));
+    RecordProperty("RedRowContrast", std::to_string(rebels));
+    std::cout << "the chosen column's title " << chosen << ", the rebels' row " << rebels << "\n";
 }
 
 // From the loading picture to the single-player page every text stands out from what lies under
