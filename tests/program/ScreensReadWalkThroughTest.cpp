@@ -180,6 +180,11 @@ TEST(ScreensReadPicturesTest, TheMapsColoursHalvedUnderTheHistoryStripCarryItsLi
     LoadColourScales();
     SetDataRoot({});
     constexpr uint32_t kHistoryBlue = 0xD0E8F8u;
+    // The console halves the map the same way under its green lines: recorded, not required (the
+    // green needs the whole map at about half its light).
+    constexpr uint32_t kConsoleGreen = 0x00E000u;
+    int consoleFaint = 0;
+    double consoleLeast = 21.0;
     for (int scale = 0; scale < kColourScales; ++scale)
         for (int record = 0; record < kColourScaleRecords; ++record) {
             const SColourScaleRecord& colour = g_colourScales[scale][record];
@@ -187,7 +192,13 @@ TEST(ScreensReadPicturesTest, TheMapsColoursHalvedUnderTheHistoryStripCarryItsLi
             const uint32_t ground = halved(colour.red) << 16 | halved(colour.green) << 8 | halved(colour.blue);
             EXPECT_GE(ContrastRatio(RelativeLuminance(kHistoryBlue), RelativeLuminance(ground)), kLeastTextContrast)
                 << "scale " << scale << ", record " << record << ": halved " << std::hex << ground;
+            const double console = ContrastRatio(RelativeLuminance(kConsoleGreen), RelativeLuminance(ground));
+            consoleFaint += console < kLeastTextContrast ? 1 : 0;
+            consoleLeast = std::min(consoleLeast, console);
         }
+    RecordProperty("ConsoleFaintScaleColours", consoleFaint);
+    std::cout << "the console's green is faint on " << consoleFaint << " of " << kColourScales * kColourScaleRecords
+              << " map colours halved, at least " << consoleLeast << "\n";
 }
 
 // An empty research slot shows its button's own sign (a team may be added there), not the "?" that
