@@ -119,6 +119,7 @@ private:
 
 class CIntelligenceWindow : public CInformationWindow {
 public:
+    const CSprite* GetScreenBackground() const override { return m_background.get(); }
     static constexpr int kWindowNumber = 22;
 
     explicit CIntelligenceWindow(CVQPlayer* owner);

@@ -69,6 +69,7 @@ private:
 
 class CPoliticsWindow : public CInformationWindow {
 public:
+    const CSprite* GetScreenBackground() const override { return m_background.get(); }
     static constexpr int kWindowNumber = 21;
     static constexpr int kSliders = 7;
     static constexpr int kMinisterPosts = 10;

@@ -20,6 +20,7 @@ class CVQGenericButton;
 
 class CProductionWindow : public CInformationWindow {
 public:
+    const CSprite* GetScreenBackground() const override { return m_background.get(); }
     static constexpr int kShares = 6;
     static constexpr int kMoneyLines = 8;
     static constexpr int kSliderRange = 1000;

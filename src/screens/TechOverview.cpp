@@ -12,7 +12,6 @@
 #include "engine/draw/Video.h"
 #include "military/DivisionTemplate.h"
 #include "military/Unit.h"
-#include "platform/DataPath.h"
 #include "shell/Player.h"
 
 #include <string>
@@ -28,14 +27,24 @@ constexpr const char* kGreenCode = "\xA7" "060";
 constexpr const char* kRedCode = "\xA7" "448";
 // The rows stand 11 and 12 pixels apart: the 14-pixel face's tails would reach into the next
 // row's capitals, so the rows take the same letters at the rows' height.
-constexpr const char* kRowFace = "gfx\\fonts\\eurostilecond11.bmp";
+constexpr const char* kRowFaceFile = "eurostilecond11.bmp";
 constexpr int kRowFaceHeight = 11;
 
-CFont* RowFont() {
+}  // namespace
+
+CFont* TechRowFont() {
     static CFont face;
-    if (!face.HasGlyphTable() && DataFileExists(kRowFace)) face.Load(kRowFace, kRowFaceHeight);
+    static std::string tried;  // a missing face is reported once, not at every draw
+    const std::string path = FontFolder(g_language) + kRowFaceFile;
+    if (path != tried) {
+        tried = path;
+        face.Unload();
+        face.Load(path.c_str(), kRowFaceHeight);
+    }
     return face.HasGlyphTable() ? &face : TechFont14();
 }
+
+namespace {
 
 // How a keyed row prints its figure.
 enum class EShow { kTimes100, kPlus100, kUnscaled, kRadar, kYesNo };
@@ -99,8 +108,8 @@ public:
         m_y += step;
     }
     void Row(const char* label, const std::string& value, int step) {
-        RowFont()->DrawLeft(label, m_x, m_y, g_backBuffer, CVideo::MapColour(255, 255, 255), nullptr);
-        RowFont()->DrawRightAligned(value.c_str(), m_x + m_offset, m_y, g_backBuffer, m_colour, nullptr);
+        TechRowFont()->DrawLeft(label, m_x, m_y, g_backBuffer, CVideo::MapColour(255, 255, 255), nullptr);
+        TechRowFont()->DrawRightAligned(value.c_str(), m_x + m_offset, m_y, g_backBuffer, m_colour, nullptr);
         m_y += step;
     }
     void EndSection() { m_y += kSectionGap; }

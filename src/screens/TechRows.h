@@ -179,3 +179,6 @@ class CFont;
 CFont* TechFont14();
 CFont* TechFont14Bold();
 CFont* TechFont24Bold();
+// The overview's rows: an 11-pixel face of the same letters, from the language's font folder; a
+// missing face is reported once and the rows take the normal 14 face.
+CFont* TechRowFont();

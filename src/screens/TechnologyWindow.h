@@ -63,6 +63,7 @@ private:
 
 class CTechnologyWindow : public CInformationWindow {
 public:
+    const CSprite* GetScreenBackground() const override { return m_background.get(); }
     static constexpr int kCategories = 9;
 
     explicit CTechnologyWindow(CVQPlayer* owner);

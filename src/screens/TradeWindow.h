@@ -74,6 +74,7 @@ private:
 
 class CTradeWindow : public CInformationWindow {
 public:
+    const CSprite* GetScreenBackground() const override { return m_background.get(); }
     static constexpr int kWindowNumber = 23;
     static constexpr int kTabs = 14;
     static constexpr int kLargeIcons = 7;

@@ -246,8 +246,12 @@ void CVQPlayerDrawing::DrawSidePanel() {
     if (!window) return;
     // A side window's texts keep to its column beside the map, above its navigation buttons.
     std::optional<CTextWindow> inside;
-    if (const CSprite* ground = window->GetSideBarBackground(); ground && m_player->IsMapWindowActive())
+    if (const CSprite* ground = window->GetSideBarBackground(); ground && m_player->IsMapWindowActive()) {
         inside.emplace(0, CInformationWindow::kSideBarTop, ground->GetFrameWidth(), CInformationWindow::kNavigationButtonsY);
+    } else if (const CSprite* picture = window->GetScreenBackground()) {  // a full-screen window's, to its picture
+        const CPoint at = picture->GetPosition();
+        inside.emplace(at.x, at.y, at.x + picture->GetFrameWidth(), at.y + picture->GetFrameHeight());
+    }
     window->Draw(0);
     if (window->HasForwardBack()) window->DrawNavigationButtons(0, CInformationWindow::kNavigationButtonsY);
 }

@@ -10,7 +10,10 @@
 #include "military/Unit.h"
 #include "rules/TechnologyApp.h"
 #include "rules/TechnologyProject.h"
+#include "platform/DataPath.h"
+#include "shell/GameLog.h"
 #include "shell/GameMessages.h"
+#include "shell/MessageKinds.h"
 
 #include <cmath>
 #include <limits>
@@ -554,8 +557,17 @@ TEST_F(PeaceEffectTest, OnlyThisCountryOrItsWholeSideMakesPeace) {
 
 // The peace's messages: the player's side hears of the peace with the other's name in all three
 // places; the other side, not played here, hears of it with both names and the terms, the values
-// in the order an accepted peace offer gives them, which its one text reads.
+// in the order an accepted peace offer gives them, which its one text reads. The sample world's
+// texts formatted with them read so in the box and in the history line (the other side's kind,
+// a history line by default, shown as a box too).
 TEST_F(PeaceEffectTest, MadePeaceIsToldWithTheNamesInEveryPlace) {
+    SetDataRoot(VQ_DATA_DIR);
+    g_text.Load(0);
+    SetDataRoot({});
+    ResetMessageKinds();
+    SetMessageKindMode(g_messageKinds[46], kModeBox);
+    ClearGameLog();
+    ClearShownMessageBoxes();
     country->SetName("Ours");
     GetCountry(kEffOther)->SetName("Theirs");
     NewWar({kEffCountry}, {kEffOther});
@@ -574,7 +586,30 @@ TEST_F(PeaceEffectTest, MadePeaceIsToldWithTheNamesInEveryPlace) {
     EXPECT_EQ(GetPostedMessages()[1].subject, kEffOther);
     EXPECT_EQ(GetPostedMessages()[1].args,
               (std::vector<std::string>{"Theirs", "Ours", g_text.Lookup("PEACETERM_QUO")}));
+    // Each post leaves its history line, then its box ("header;part 1").
+    struct SShown {
+        int kind;
+        const char* line;
+        const char* box;
+    } const kShown[] = {
+        {23, "Peace accepted: Theirs", "Peace accepted;Theirs accepts peace with us."},
+        {46, "Peace: Ours. Status quo. ", "Report;Theirs and Ours make peace. Status quo. "},
+    };
+    const std::vector<SGameLogEntry>& lines = GetGameLogEntries();
+    const std::vector<SShownMessageBox>& boxes = GetShownMessageBoxes();
+    ASSERT_EQ(lines.size(), std::size(kShown));
+    ASSERT_EQ(boxes.size(), std::size(kShown));
+    for (size_t k = 0; k < std::size(kShown); ++k) {
+        const std::string& line = lines[k].record->text;
+        EXPECT_EQ(lines[k].kind, kShown[k].kind);
+        EXPECT_EQ(line.substr(line.find(" : ") + 3), kShown[k].line) << kShown[k].kind;
+        EXPECT_EQ(boxes[k].kind, kShown[k].kind);
+        EXPECT_EQ(boxes[k].text, kShown[k].box) << kShown[k].kind;
+    }
     ClearPostedMessages();
+    ClearGameLog();
+    ClearShownMessageBoxes();
+    ResetMessageKinds();
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 namespace {
 
 constexpr uint32_t kInProcessSelectedLand = 0x97804Cu;
-constexpr uint32_t kInProcessLand = 0xD0B77Au;
+constexpr uint32_t kInProcessLand = 0xCDB578u;
 constexpr uint32_t kInProcessProvincePanel = 0x999966u;  // the plains picture (153, 153, 102)
 
 using InProcessScreenTest = screen_session::ScreenSessionTest;

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr uint32_t kMapClickSelectedLand = 0x97804Cu;  // a selected plains province
-constexpr uint32_t kMapClickLand = 0xD0B77Au;
+constexpr uint32_t kMapClickLand = 0xCDB578u;
 constexpr uint32_t kMapClickProvincePanel = 0x999966u;  // the plains picture (153, 153, 102)
 constexpr uint32_t kMapClickSeaPanel = 0x336699u;  // the sea picture's blue
 

@@ -7,12 +7,15 @@
 // VQ_WALKTHROUGH_SCREENS=<folder> to keep the pictures.
 #include "WalkFixture.h"
 #include "engine/draw/TextFit.h"
+#include "platform/DataPath.h"
+#include "world/MapModes.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -167,6 +170,53 @@ TEST(ScreensReadPicturesTest, TextColoursStandOutFromThePicturesTheyAreWrittenOn
             << c.picture << " at " << c.x << "," << c.y << (c.halved ? " halved" : "") << ": text " << std::hex
             << c.text << " on " << ground;
     }
+}
+
+// The message history strip halves the map under its lines and writes them in light blue: every
+// colour of the map's scales, as the map shows it (the game's own reading of the scales) and
+// halved, carries that blue. (The plains' light end reached 4.37.)
+TEST(ScreensReadPicturesTest, TheMapsColoursHalvedUnderTheHistoryStripCarryItsLines) {
+    SetDataRoot(VQ_DATA_DIR);
+    LoadColourScales();
+    SetDataRoot({});
+    constexpr uint32_t kHistoryBlue = 0xD0E8F8u;
+    // The console halves the map the same way under its green lines: recorded, not required (the
+    // green needs the whole map at about half its light).
+    constexpr uint32_t kConsoleGreen = 0x00E000u;
+    int consoleFaint = 0;
+    double consoleLeast = 21.0;
+    for (int scale = 0; scale < kColourScales; ++scale)
+        for (int record = 0; record < kColourScaleRecords; ++record) {
+            const SColourScaleRecord& colour = g_colourScales[scale][record];
+            auto halved = [](double value) { return (static_cast<uint32_t>(value) >> 1) & 0xFFu; };
+            const uint32_t ground = halved(colour.red) << 16 | halved(colour.green) << 8 | halved(colour.blue);
+            EXPECT_GE(ContrastRatio(RelativeLuminance(kHistoryBlue), RelativeLuminance(ground)), kLeastTextContrast)
+                << "scale " << scale << ", record " << record << ": halved " << std::hex << ground;
+            const double console = ContrastRatio(RelativeLuminance(kConsoleGreen), RelativeLuminance(ground));
+            consoleFaint += console < kLeastTextContrast ? 1 : 0;
+            consoleLeast = std::min(consoleLeast, console);
+        }
+    RecordProperty("ConsoleFaintScaleColours", consoleFaint);
+    std::cout << "the console's green is faint on " << consoleFaint << " of " << kColourScales * kColourScaleRecords
+              << " map colours halved, at least " << consoleLeast << "\n";
+}
+
+// An empty research slot shows its button's own sign (a team may be added there), not the "?" that
+// stands for a team's missing picture: the two pictures' marks (the pixels not of the face's
+// colour) lie in different places.
+TEST(ScreensReadPicturesTest, TheEmptyResearchSlotsButtonIsNoMissingPicture) {
+    const SScreensReadPicture button = ReadInterfacePicture("tech/team_noteam.bmp");
+    const SScreensReadPicture missing = ReadInterfacePicture("tech/team_noimage.bmp");
+    ASSERT_EQ(button.width, 4 * missing.width);  // four looks side by side
+    ASSERT_EQ(button.height, missing.height);
+    auto marks = [](const SScreensReadPicture& picture, int width) {
+        const uint32_t face = picture.At(width / 2, 10);
+        std::vector<bool> marked;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < width; ++x) marked.push_back(picture.At(x, y) != face);
+        return marked;
+    };
+    EXPECT_NE(marks(button, missing.width), marks(missing, missing.width));
 }
 
 // Beside the map: the top row of window buttons (32 x 24, clear of the pause button under the
@@ -366,6 +416,27 @@ TEST_F(ScreensReadWalkThroughTest, ResearchTeamAndSpyMissionRowsKeepTheirTextsCl
     EXPECT_GE(technology.Count(164, 176, 220, 190, 0xFFFFFFu), 20) << "no \"No project\" line";
 }
 
+// How far text of one colour stands out from the rest of a box on the screen: the ratio of the
+// colour to the average light of the pixels that are neither the text nor its black shadow (black
+// text has none); 0 when the box shows too little of the colour to hold a text.
+double TextContrast(const SScreensReadScreen& screen, int left, int top, int right, int bottom, uint32_t text) {
+    double groundLight = 0.0;
+    int ground = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const uint32_t colour = screen.At(x, y) & 0xFFFFFFu;
+            if (colour == text || colour == 0) continue;
+            groundLight += RelativeLuminance(colour);
+            ++ground;
+        }
+    if (screen.Count(left, top, right, bottom, text) < 30 || ground == 0) return 0.0;
+    return ContrastRatio(RelativeLuminance(text), groundLight / ground);
+}
+
+double WhiteTextContrast(const SScreensReadScreen& screen, int left, int top, int right, int bottom) {
+    return TextContrast(screen, left, top, right, bottom, 0xFFFFFFu);
+}
+
 // The summary window's first table (top edge at y 128): the rule under its header runs inside
 // the header's band, above the first row (from y 152), and never across that row's texts.
 TEST_F(ScreensReadWalkThroughTest, TheReportTablesHeaderRuleStandsAboveItsFirstRow) {
@@ -382,24 +453,19 @@ TEST_F(ScreensReadWalkThroughTest, TheReportTablesHeaderRuleStandsAboveItsFirstR
     constexpr uint32_t kRule = 0x60543Cu;
     EXPECT_GE(screens[0].Count(380, 140, 550, 152, kRule), 300) << "no rule under the header";
     EXPECT_EQ(screens[0].Count(380, 152, 550, 174, kRule), 0) << "a rule across the first row";
-}
-
-// How far white text stands out from the rest of a box on the screen: the ratio of white to the
-// average light of the pixels that are neither the text nor its black shadow; 0 when the box shows
-// too little white to hold a text.
-double WhiteTextContrast(const SScreensReadScreen& screen, int left, int top, int right, int bottom) {
-    constexpr uint32_t kWhite = 0xFFFFFFu;
-    double groundLight = 0.0;
-    int ground = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) {
-            const uint32_t colour = screen.At(x, y) & 0xFFFFFFu;
-            if (colour == kWhite || colour == 0) continue;
-            groundLight += RelativeLuminance(colour);
-            ++ground;
-        }
-    if (screen.Count(left, top, right, bottom, kWhite) < 30 || ground == 0) return 0.0;
-    return ContrastRatio(RelativeLuminance(kWhite), groundLight / ground);
+    // The header's titles, drawn into its buttons (so the walks' contrast step never sees them),
+    // measured on the screen: the black ones read on the band. The chosen column's light blue
+    // title and the rebels' red row are measured for the record only: no one ground carries the
+    // header's black and light blue (a mid grey gives both about 4.07), and the red reads on no
+    // ground the black rows beside it also read on.
+    EXPECT_GE(TextContrast(screens[0], 560, 132, 590, 149, 0x000000u), kLeastTextContrast) << "\"Held\"";
+    const double chosen = TextContrast(screens[0], 360, 132, 550, 149, 0xD0E8F8u);
+    const double rebels = TextContrast(screens[0], 357, 196, 554, 212, 0xF00000u);
+    EXPECT_GT(chosen, 0.0) << "the chosen column's title is not light blue";
+    EXPECT_GT(rebels, 0.0) << "no red row";
+    RecordProperty("ChosenTitleContrast", std::to_string(chosen));
+    RecordProperty("RedRowContrast", std::to_string(rebels));
+    std::cout << "the chosen column's title " << chosen << ", the rebels' row " << rebels << "\n";
 }
 
 // From the loading picture to the single-player page every text stands out from what lies under
@@ -573,13 +639,29 @@ TEST_F(ScreensReadWalkThroughTest, TheTechnologyOverviewReadsOnItsGround) {
     const uint32_t ground = screens[0].At(kLeft, kTop);
     EXPECT_EQ(screens[0].Count(kLeft, kTop, kRight, kBottom, ground), (kRight - kLeft) * (kBottom - kTop))
         << std::hex << ground;
+    // The brigade types' rows of the middle column (from y 320, 12 apart): each white label names
+    // its own type, so no two rows show the same label (the short names once all read "Naval").
+    constexpr int kBrigadeRowsTop = 320, kBrigadeRowStep = 12, kBrigadeTypes = 35;
+    auto label = [&](int row) {
+        std::vector<bool> white;
+        const int top = kBrigadeRowsTop + kBrigadeRowStep * row;
+        for (int y = top; y < top + kBrigadeRowStep; ++y)
+            for (int x = 534; x < 714; ++x) white.push_back(screens[0].At(x, y) == 0xFFFFFFu);
+        return white;
+    };
+    for (int row = 0; row < kBrigadeTypes; ++row) {
+        const std::vector<bool> own = label(row);
+        EXPECT_GT(std::count(own.begin(), own.end(), true), 10) << "no label in brigade row " << row;
+        for (int other = row + 1; other < kBrigadeTypes; ++other)
+            EXPECT_NE(own, label(other)) << "brigade rows " << row << " and " << other << " show the same label";
+    }
 }
 
 // The boxes on the 16-pixel window frame, whose face is near black, write no dark text on it:
 // the start box, the hints and a message box (posted by a revolt from the console) each read on
-// their face (the quit question in the Esc walk below). Let pass: the top bar's clock, grey while a box holds the
-// game (see the settings walk below), and the history's lines at the foot of the screen (the
-// revolt's line reaches 4.37 there).
+// their face (the quit question in the Esc walk below), and the revolt's line in the message
+// history at the foot of the screen reads on the map the strip halves. Let pass: the top bar's
+// clock, grey while a box holds the game (see the settings walk below).
 TEST_F(ScreensReadWalkThroughTest, TheBoxesOnTheDialogFrameReadOnItsFace) {
     Walk(std::string(walk_fixture::kWalkToEnglandsStartBox) + R"(
         move 600,20
@@ -597,7 +679,7 @@ TEST_F(ScreensReadWalkThroughTest, TheBoxesOnTheDialogFrameReadOnItsFace) {
         wait not window CConsole
         wait window CMessageBoxGoto
         move 600,20
-        contrast except @0,660,1024,768
+        contrast
         texts
     )");
 }

@@ -25,7 +25,7 @@ using walk_fixture::kWalkStartGame;
 constexpr const char* kWindowSavedGame = "scenarios/save games/England_1936_January_1.vqg";
 
 constexpr uint32_t kWindowPlate = 0xB89A74u;     // (184, 154, 116): a list row's and a window line's plate
-constexpr uint32_t kWindowLand = 0xD0B77Au;      // (208, 183, 122): England's land in the plain map mode
+constexpr uint32_t kWindowLand = 0xCDB578u;      // (205, 181, 120): England's land in the plain map mode
 constexpr uint32_t kWindowRollOver = 0xEBE1C8u;  // (235, 225, 200): a roll-over text's face
 constexpr uint32_t kWindowLogText = 0xD0E8F8u;   // (208, 232, 248): the message log's lines
 
@@ -116,7 +116,7 @@ TEST_F(WindowWalkThroughTest, AnAirGroupIsSentOverAnAreaThroughItsOrderPanel) {
         wait not pixel 700,470 C5A336
         shot
         click 265,343
-        wait pixel 560,470 D0B77A
+        wait pixel 560,470 CDB578
         shot
     )" + kWalkSaveFromOptions);
     const std::vector<SWindowScreen> screens = TakeScreens(5);

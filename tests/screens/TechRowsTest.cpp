@@ -4,7 +4,10 @@
 #include "TechTestSupport.h"
 
 #include "core/ModFolder.h"
+#include "core/Text.h"
+#include "engine/draw/Font.h"
 #include "engine/draw/Image.h"
+#include "platform/MessageBox.h"
 
 #include <filesystem>
 #include <map>
@@ -72,6 +75,53 @@ TEST_F(TechRowsTest, ARowShowsItsTeamsIconsApartAndAnUnpaidSalary) {
 TEST_F(TechRowsTest, OverviewTypes27And29RepeatTheFiguresOf26And28) {
     const int kCases[][2] = {{21, 21}, {26, 26}, {27, 26}, {28, 28}, {29, 28}, {30, 30}};
     for (const auto& c : kCases) EXPECT_EQ(CTechOverview::PositioningSource(c[0]), c[1]) << c[0];
+}
+
+// The overview's row face comes from the language's font folder like every other face; a face
+// missing there is reported (once) and the rows fall back to the normal 14 face.
+TEST_F(TechRowsTest, TheOverviewsRowFaceComesFromTheLanguagesFontFolder) {
+    const int language = g_language;
+    auto putFace = [&](const char* folder) {
+        const std::filesystem::path target = m_folder.GetRoot() / folder / "eurostilecond11.bmp";
+        std::filesystem::create_directories(target.parent_path());
+        std::filesystem::copy_file(std::filesystem::path(VQ_DATA_DIR) / "gfx/fonts/eurostilecond11.bmp", target,
+                                   std::filesystem::copy_options::overwrite_existing);
+        InvalidateDataPathCache();
+    };
+    struct Case {
+        int language;
+        const char* put;  // the folder given the face before the case, or none
+        const char* path;  // the face the rows take, or none: the normal 14 face
+        size_t reports;
+    } const kCases[] = {
+        {7, nullptr, nullptr, 1},
+        {7, nullptr, nullptr, 0},  // reported once, not at every draw
+        {0, "gfx/fonts", "gfx\\fonts\\eurostilecond11.bmp", 0},
+        {7, "gfx/fonts/kyr", "gfx\\fonts\\kyr\\eurostilecond11.bmp", 0},
+    };
+    // The work folder's pictures are a link to the sample world's: faces of its own in its place.
+    const std::filesystem::path gfx = m_folder.GetRoot() / "gfx";
+    if (std::filesystem::is_symlink(gfx)) std::filesystem::remove(gfx);
+    InvalidateDataPathCache();
+    for (const Case& c : kCases) {
+        if (c.put) putFace(c.put);
+        g_language = c.language;
+        CScriptedMessageBoxPolicy boxes{EMessageBoxResult::Ignore};
+        CMessageBoxPolicyGuard guard(&boxes);
+        CFont* face = TechRowFont();
+        ASSERT_EQ(boxes.GetShown().size(), c.reports) << c.language;
+        if (c.reports > 0) {
+            EXPECT_NE(boxes.GetShown()[0].text.find("didnt find FONT : gfx\\fonts\\kyr\\eurostilecond11.bmp"),
+                      std::string::npos);
+        }
+        if (c.path) {
+            EXPECT_EQ(face->GetPath(), c.path);
+            EXPECT_EQ(face->GetCellHeight(), 11);
+        } else {
+            EXPECT_EQ(face, TechFont14());
+        }
+    }
+    g_language = language;
 }
 
 TEST_F(TechRowsTest, PicturesAreLookedForUnderTheModFolderThenInTheBaseData) {

@@ -593,8 +593,10 @@ int CFont::DrawText(const char* text, int x, int y, const SImageRect* clip, CIma
     return penX;
 }
 
+std::string FontFolder(int language) { return language == 7 ? "gfx\\fonts\\kyr\\" : "gfx\\fonts\\"; }
+
 void LoadStartupFonts(int language) {
-    const std::string folder = language == 7 ? "gfx\\fonts\\kyr\\" : "gfx\\fonts\\";
+    const std::string folder = FontFolder(language);
     for (const SFontFile& entry : kStartupFonts)
         entry.font->Load((folder + entry.file).c_str(), entry.cellHeight);
 }

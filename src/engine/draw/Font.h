@@ -92,6 +92,8 @@ struct SFontFile {
 };
 constexpr int kStartupFontCount = 7;
 extern const SFontFile kStartupFonts[kStartupFontCount];
+// The folder a language's fonts are read from: "gfx\fonts\kyr\" for language 7, else "gfx\fonts\".
+std::string FontFolder(int language);
 // Loads the seven fonts in order; language 7 reads the Cyrillic folder.
 void LoadStartupFonts(int language);
 // Empties the seven fonts (program exit).

@@ -38,7 +38,7 @@ bool TakeHoverToken() {
 CFont* GetWidgetFont(const char* fileName) {
     static CFont noFont;
     if (!fileName) return &noFont;
-    const std::string path = std::string(g_language == 7 ? "gfx\\fonts\\kyr\\" : "gfx\\fonts\\") + fileName;
+    const std::string path = FontFolder(g_language) + fileName;
     if (CFont* font = g_fontCache.Find(path.c_str())) return font;
     // Not loaded (yet): the start-up font object of that name, which draws nothing until it is.
     for (const SFontFile& entry : kStartupFonts)

@@ -55,6 +55,8 @@ public:
     CVQBtn* GetBackButton() const { return m_back.get(); }
     CSprite* GetListHeader() const { return m_listHeader.get(); }
     CSprite* GetSideBarBackground() const { return m_sideBarBackground.get(); }
+    // A full-screen window's own picture, whose area its texts keep to; none for a side window.
+    virtual const CSprite* GetScreenBackground() const { return nullptr; }
     CSprite* GetBar() const { return m_bar.get(); }
     CSprite* GetSymbols() const { return m_symbols.get(); }
     CSprite* GetPrickar() const { return m_prickar.get(); }
