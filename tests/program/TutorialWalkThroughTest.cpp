@@ -161,7 +161,13 @@ TEST_F(TutorialWalkThroughTest, TheCreditsAndConnectionPagesReadOnTheirGrounds) 
         contrast
         shot
     )");
-    TakeScreens(3);
+    const std::vector<STutorialWalkScreen> screens = TakeScreens(3);
+    ASSERT_EQ(screens.size(), 3u);
+    // The credits' first lines have come up from the foot of the page in their light blue, and the
+    // version's black letters stand on its light plate.
+    EXPECT_GT(screens[0].Count(440, 560, 1024, 768, 0xD0E8F8u), 50);
+    EXPECT_GT(screens[0].Count(840, 0, 1024, 20, 0xECE4C4u), 1000);
+    EXPECT_GT(screens[0].Count(840, 0, 1024, 20, 0x000000u), 50);
 }
 
 TEST_F(TutorialWalkThroughTest, TheSampleLessonRunsToItsEndOnClicksAndKeys) {

@@ -194,9 +194,11 @@ TEST_F(PoliticsWindowTest, EveryActionsNameFitsItsRow) {
 // Every action's dialog, drawn where the window puts it, writes its texts so that they read on
 // its picture (4.5:1 against the pixels under each).
 TEST_F(PoliticsWindowTest, EveryActionsDialogReadsOnItsPicture) {
+    int drawn = 0;
     for (int type = 0; type < kDiplomaticActionCount; ++type) {
         std::unique_ptr<CIWAction> dialog = CreateActionDialog(type, kPolTarget);
         if (!dialog) continue;
+        ++drawn;
         dialog->SetPosition(416, 104);
         g_backBuffer->Fill(0);
         SetTextChecks(true);
@@ -204,12 +206,14 @@ TEST_F(PoliticsWindowTest, EveryActionsDialogReadsOnItsPicture) {
         dialog->Draw(0);
         std::vector<std::string> faint = TakeFaintTexts();
         SetTextChecks(false);
-        // The chance's colour runs from red to green through dark ambers that reach 4.5:1 on no
-        // ground at all: its line is let pass.
+        // The chance's colour runs from red to green through dark ambers: between about 10 and 60
+        // it falls under 4.5:1 even on this near-black face, and no one ground carries the whole
+        // run. Its line is let pass.
         const std::string chance = std::string("\"") + g_text.Lookup("T_CHANCE") + ":";
         std::erase_if(faint, [&](const std::string& text) { return text.rfind(chance, 0) == 0; });
         EXPECT_TRUE(faint.empty()) << type << " " << testing::PrintToString(faint);
     }
+    EXPECT_EQ(drawn, kDiplomaticActionCount - 1) << "every code but 23 has its dialog";
 }
 
 TEST_F(PoliticsWindowTest, ClaimedTerritoryAddsTheDemandAfterWar) {
