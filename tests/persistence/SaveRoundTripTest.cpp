@@ -125,7 +125,7 @@ TEST_F(SaveRoundTripTest, ComputerPlayersResumeALoadedGameAsSaved) {
 // The computer players' plans are not all part of a saved game (their preferences, their
 // ministers' ticks and their stream are): the comparison holds them and asks everything else back.
 struct SComputerPlayersHeld {
-    SComputerPlayersHeld() { g_computerPlayersHeld = true; }
+    explicit SComputerPlayersHeld(bool held = true) { g_computerPlayersHeld = held; }
     ~SComputerPlayersHeld() { g_computerPlayersHeld = false; }
 };
 
@@ -344,10 +344,7 @@ TEST_P(MidMonthSaveTest, AMidDaySaveAfterHalfAMonthPlaysOnToTheMonthStraight) {
     constexpr int kSavedAt = 15 * 24 + 13;
     constexpr int kEnd = 30 * 24;
     SSessionMapView mapView;
-    struct SHold {
-        explicit SHold(bool held) { g_computerPlayersHeld = held; }
-        ~SHold() { g_computerPlayersHeld = false; }
-    } hold(GetParam());
+    const SComputerPlayersHeld hold(GetParam());
     StartGame("scenarios\\1936.vqg");
     PlayHours(kSavedAt);
     const std::string saved = SaveBytes("scenarios\\save games\\mid.vqg");
@@ -405,10 +402,7 @@ TEST_P(WarDaySaveTest, SavesAtSeveralHoursOfAWarLoadAsSavedAndPlayOnAsTheWarStra
     constexpr int kSavedAt[] = {9, 24 + 14, 2 * 24 + 8};
     constexpr int kEnd = 2 * 24 + 14;
     SSessionMapView mapView;
-    struct SHold {
-        explicit SHold(bool held) { g_computerPlayersHeld = held; }
-        ~SHold() { g_computerPlayersHeld = false; }
-    } hold(GetParam());
+    const SComputerPlayersHeld hold(GetParam());
     StartGame("scenarios\\1936.vqg");
     m_start = GetCurrentDate().GetTotalHours();
     RemoveNonAggressionPact(CountryIdFromTag("GER"), CountryIdFromTag("POL"));
