@@ -7,6 +7,7 @@
 #include "country/CountryTagTable.h"
 #include "engine/Input.h"
 #include "engine/draw/DisplayList.h"
+#include "engine/draw/FillRect.h"
 #include "engine/draw/Font.h"
 #include "engine/draw/Palette.h"
 #include "engine/draw/Sprite.h"
@@ -255,6 +256,13 @@ int CVQTableEntry::Draw(int) {
                 m_font->DrawCentred(cell->GetText().c_str(), x + (left + right) / 2, y + 5, g_backBuffer, black, nullptr);
         } else {
             const SImageRect clip{x, y, x + right - 3, y + kRowHeight + 8};
+            // The at-war red reads only on near black: the name stands on a plate of it in the row.
+            if (cell->GetText().rfind(kColourR, 0) == 0) {
+                const int textLeft = x + left + flagWidth + 3;
+                const int textRight = std::min(textLeft + m_font->GetTextWidth(cell->GetText().c_str()) + 4,
+                                               x + right - 3);
+                FillImageRect(*g_backBuffer, textLeft, y + 4, textRight, y + kRowHeight, CVideo::MapColour(4, 3, 2));
+            }
             m_font->DrawLeft(cell->GetText().c_str(), x + left + flagWidth + 5, y + 6, g_backBuffer, black, &clip);
         }
     }

@@ -11,6 +11,7 @@
 #include "country/economy/Economy.h"
 #include "engine/Input.h"
 #include "engine/draw/DisplayList.h"
+#include "engine/draw/FillRect.h"
 #include "engine/draw/Font.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/Palette.h"
@@ -331,6 +332,9 @@ void CVQPlayerDrawing::DrawStatusLine() {
         pause->Draw(0);
     }
     const bool running = g_gameClock && g_gameClock->IsRunning();
+    // The held clock's grey reads on no light ground: while the clock is held its light plate
+    // is covered near black.
+    if (!running && g_backBuffer) FillImageRect(*g_backBuffer, 817, 50, 909, 64, CVideo::MapColour(8, 7, 5));
     g_font14.DrawCentred(date, 864, 51, g_backBuffer, running ? Black() : CVideo::MapColour(128, 128, 128), nullptr);
     DrawStatusBar();
     if (!m_player->IsMapVisible()) return;

@@ -137,7 +137,7 @@ TEST_F(EndPageWalkThroughTest, TheStartAndEndBoxesAndTheEndPagesTextsStandOut) {
         wait window CStartupBox
         move 600,740
         # the clock is grey while the box holds the game, on the plate its black reads on
-        contrast except "0:00 Jan 1, 1936"
+        contrast
         click 383,438
         )" + c.afterStart + R"(
         wait window CEndBox

@@ -133,13 +133,13 @@ TEST_F(PoliticsWalkThroughTest, ItsTextsReadOnTheirGroundsOnEveryPageAndDialog) 
     Walk(std::string(walk_fixture::kWalkStartGame) + kPolWalkOpen + "\ncontrast except \"\n" + R"(
         move 600,20
         shot
-        contrast except "0:00 Jan 1, 1936"
+        contrast
         texts
         click )" + std::string(kPolSecurityPost) + R"(
         wait changed 416,395,736,650 20000
         move 600,20
         shot
-        contrast except "0:00 Jan 1, 1936"
+        contrast
         texts except Minister of Intelligence
         click 695,462
         wait changed 416,395,736,650 20000
@@ -147,19 +147,19 @@ TEST_F(PoliticsWalkThroughTest, ItsTextsReadOnTheirGroundsOnEveryPageAndDialog) 
         wait count 100,322,200,338 FFBD00 1
         move 600,20
         shot
-        contrast except "0:00 Jan 1, 1936"
+        contrast
         texts
         click )" + kPolInviteAction + R"(
         wait count 520,305,660,325 00FA00 1
         move 600,20
         shot
-        contrast except "0:00 Jan 1, 1936"
+        contrast
         texts
         click 880,190
         wait changed 416,400,976,660 20000
         move 600,20
         shot
-        contrast except "0:00 Jan 1, 1936"
+        contrast
         texts except National Identity|Social Policy|National Culture
     )");
     TakeScreens(5);

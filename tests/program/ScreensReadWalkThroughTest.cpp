@@ -453,19 +453,14 @@ TEST_F(ScreensReadWalkThroughTest, TheReportTablesHeaderRuleStandsAboveItsFirstR
     constexpr uint32_t kRule = 0x60543Cu;
     EXPECT_GE(screens[0].Count(380, 140, 550, 152, kRule), 300) << "no rule under the header";
     EXPECT_EQ(screens[0].Count(380, 152, 550, 174, kRule), 0) << "a rule across the first row";
-    // The header's titles, drawn into its buttons (so the walks' contrast step never sees them),
-    // measured on the screen: the black ones read on the band. The chosen column's light blue
-    // title and the rebels' red row are measured for the record only: no one ground carries the
-    // header's black and light blue (a mid grey gives both about 4.07), and the red reads on no
-    // ground the black rows beside it also read on.
+    // The header's titles, drawn into their buttons (so the walks' contrast step never sees them),
+    // measured on the screen: the black ones on the band, the chosen column's light blue on its
+    // plate; the rebels' red name (at war with the player) on its black plate in the row.
     EXPECT_GE(TextContrast(screens[0], 560, 132, 590, 149, 0x000000u), kLeastTextContrast) << "\"Held\"";
     const double chosen = TextContrast(screens[0], 360, 132, 550, 149, 0xD0E8F8u);
-    const double rebels = TextContrast(screens[0], 357, 196, 554, 212, 0xF00000u);
-    EXPECT_GT(chosen, 0.0) << "the chosen column's title is not light blue";
-    EXPECT_GT(rebels, 0.0) << "no red row";
-    RecordProperty("ChosenTitleContrast", std::to_string(chosen));
-    RecordProperty("RedRowContrast", std::to_string(rebels));
-    std::cout << "the chosen column's title " << chosen << ", the rebels' row " << rebels << "\n";
+    const double rebels = TextContrast(screens[0], 357, 198, 394, 211, 0xF00000u);
+    EXPECT_GE(chosen, kLeastTextContrast) << "the chosen column's title";
+    EXPECT_GE(rebels, kLeastTextContrast) << "the rebels' row";
 }
 
 // From the loading picture to the single-player page every text stands out from what lies under
@@ -609,7 +604,7 @@ TEST_F(ScreensReadWalkThroughTest, TheProjectDetailReadsOnItsGround) {
         click 603,746
         wait changed 160,110,290,230 50
         move 600,20
-        contrast except "0:00 Jan 1, 1936"
+        contrast
         texts
     )");
 }
@@ -665,11 +660,11 @@ TEST_F(ScreensReadWalkThroughTest, TheTechnologyOverviewReadsOnItsGround) {
 TEST_F(ScreensReadWalkThroughTest, TheBoxesOnTheDialogFrameReadOnItsFace) {
     Walk(std::string(walk_fixture::kWalkToEnglandsStartBox) + R"(
         move 600,20
-        contrast except "0:00 Jan 1, 1936"
+        contrast
         click 383,438
         wait window CHints
         move 600,20
-        contrast except "0:00 Jan 1, 1936"
+        contrast
         texts
         click 498,246
         wait not window CHints
@@ -693,15 +688,15 @@ TEST_F(ScreensReadWalkThroughTest, TheSettingsDialogsValuesReadOnTheirGround) {
         click 450,238
         wait changed 400,330,640,500 200
         move 600,20
-        contrast except "0:00 Jan 1, 1936"
+        contrast
         texts
         click 450,270
         wait changed 400,330,640,500 200
-        contrast except "0:00 Jan 1, 1936"
+        contrast
         texts
         click 450,302
         wait changed 400,330,640,500 200
-        contrast except "0:00 Jan 1, 1936"
+        contrast
         texts
     )");
 }
@@ -718,7 +713,7 @@ TEST_F(ScreensReadWalkThroughTest, TheOptionsMenusGroundIsOneUnderEveryDialogItC
         click 512,285
         wait changed 400,230,640,600 2000
         move 600,20
-        contrast except "0:00 Jan 1, 1936"
+        contrast
         texts
         shot
         click 450,552
@@ -729,7 +724,7 @@ TEST_F(ScreensReadWalkThroughTest, TheOptionsMenusGroundIsOneUnderEveryDialogItC
         click 450,317
         wait changed 400,330,640,500 200
         move 600,20
-        contrast except "0:00 Jan 1, 1936"
+        contrast
         texts
         shot
     )");
@@ -817,7 +812,7 @@ TEST_F(ScreensReadWalkThroughTest, EscClosesTheMapMenuAndTheQuitQuestionHoldsCli
         # the menu's face
         wait count 530,390,705,600 080705 10000
         move 560,420
-        contrast except "0:00 Jan 1, 1936"
+        contrast
         type {Escape}
         wait not count 530,390,705,600 080705 1000
         type {F10}
@@ -828,7 +823,7 @@ TEST_F(ScreensReadWalkThroughTest, EscClosesTheMapMenuAndTheQuitQuestionHoldsCli
         click 700,230
         wait window CQuestionBox
         wait not window CSeaWindow
-        contrast except "0:00 Jan 1, 1936"
+        contrast
         texts
     )");
 }

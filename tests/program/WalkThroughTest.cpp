@@ -75,15 +75,19 @@ TEST_F(WalkThroughTest, TheYearReportOpensShowsItsPagesAndKeepsItsHistoryThrough
         shot
         click )" + kWalkReportButton + R"(
         wait pixel 40,740 DED6C0
+        contrast
         shot
     )" + ReportClicks(kWalkReportForward, 3) + R"(
         wait count 226,160,330,372 000000 500
+        contrast
         shot
     )" + ReportClicks(kWalkReportForward, 14) + R"(
         wait pixel 350,200 C86464
+        contrast
         shot
     )" + ReportClicks(kWalkReportForward, 13) + R"(
         wait count 36,126,220,156 000000 1000
+        contrast
         shot
     )" + kWalkSaveFromOptions);
     const std::vector<SWalkScreen> first = TakeScreens();

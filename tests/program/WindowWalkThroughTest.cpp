@@ -298,7 +298,7 @@ TEST_F(WindowWalkThroughTest, TheIntelligenceWindowsTextsReadOnTheirGrounds) {
         wait window CIntelligenceWindow
         move 600,20
         shot
-        contrast except "0:00 Jan 1, 1936"
+        contrast
         texts
         click 280,222
         wait changed 100,250,200,500 500
@@ -307,7 +307,7 @@ TEST_F(WindowWalkThroughTest, TheIntelligenceWindowsTextsReadOnTheirGrounds) {
         wait count 762,110,906,350 807A72 20000
         move 600,20
         shot
-        contrast except "0:00 Jan 1, 1936"
+        contrast
         texts
     )");
     TakeScreens(2);
@@ -373,7 +373,7 @@ TEST_F(WindowWalkThroughTest, AClickOnAnArmysCounterSelectsItAndOpensItsWindow) 
         wait window CUnitWindow
         wait changed 510,390,580,405 50
         move 600,20
-        contrast except "0:00 Jan 1, 1936"
+        contrast
         texts
         shot
     )");

@@ -1,5 +1,7 @@
 #include "engine/draw/Image.h"
 
+#include "engine/draw/FillRect.h"
+
 #include "core/Ternary.h"
 #include "core/Utilities.h"
 #include "engine/draw/Palette.h"
@@ -1112,4 +1114,12 @@ void ClearBackBufferRect(int left, int top, int right, int bottom) {
         }
     }
     g_backBuffer->Unlock();
+}
+
+void FillImageRect(CImage& image, int left, int top, int right, int bottom, uint32_t pixel) {
+    if (right < left || bottom < top) return;
+    const uint32_t kept = image.GetLineColour();
+    image.SetLineColour(pixel);
+    for (int y = top; y <= bottom; ++y) image.DrawLine(left, y, right, y);
+    image.SetLineColour(kept);
 }

@@ -30,7 +30,10 @@ CDropDown::CDropDown(int width, int, int)
     : m_target(g_backBuffer), m_font(GetWidgetFont("eurostilecond14.bmp")) {
     const int cellHeight = m_font->GetCellHeight();
     const int closedHeight = cellHeight + 4;
-    m_closedFrame = std::make_unique<CVQSolidFrame>(width, closedHeight);
+    // The current choice is drawn in mid grey, which reads on no light ground: the closed frame
+    // is filled near black instead of the frames' usual light face.
+    m_closedFrame = std::make_unique<CVQSolidFrame>(width, closedHeight, 0, CVQSolidFrame::kDefaultColour,
+                                                    CVideo::MapColour(8, 7, 5));
     m_openFrame = std::make_unique<CVQSolidFrame>(width, kOpenHeight);
     if (CImage* picture = m_openFrame->GetImage()) {
         picture->SetLineColour(CVideo::MapColour(116, 101, 94));

@@ -2,6 +2,7 @@
 
 #include "engine/draw/DisplayList.h"
 #include "engine/draw/Font.h"
+#include "engine/draw/FillRect.h"
 #include "engine/draw/Video.h"
 
 #include <algorithm>
@@ -45,6 +46,11 @@ CVQMenuBtn* CNewRadioButton::AddButton(const char* title, bool centred, int widt
         const int titleWidth = font->GetTextWidth(title);
         const int c = centred ? std::max(0, frameWidth / 2 - titleWidth / 2 - 5) : 2;
         const int y = std::max(0, (frameHeight - font->GetCellHeight()) / 2);
+        // The light blue and white titles of the other three looks read on no light ground the
+        // black one also reads on, so those frames carry a dark plate of their own.
+        for (int frame = 1; frame < 4; ++frame)
+            FillImageRect(*button->GetImage(), frame * frameWidth + 1, 1, frame * frameWidth + frameWidth - 2,
+                          frameHeight - 2, CVideo::MapColour(72, 62, 46));
         for (int frame = 0; frame < 4; ++frame) {
             const std::string text = std::string(kFrameCodes[frame]) + (title ? title : "");
             font->DrawLeft(text.c_str(), frame * frameWidth + c + 9, y, button->GetImage(), 0, nullptr);
