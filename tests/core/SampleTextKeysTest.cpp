@@ -260,4 +260,29 @@ TEST(SampleTextKeysTest, ReadsLiteralsOutsideCommentsOnly) {
     EXPECT_FALSE(IsPlainKeyShaped("Inf"));
 }
 
+// A text's "%%" becomes one percent sign after formatting, and the font takes a percent sign
+// followed by anything but a space as the start of a colour code: it would eat the sign and the
+// next three bytes (a line end among them). Such a sign is written escaped ("\\%%").
+TEST(SampleTextKeysTest, EveryFormattedPercentSignIsDrawnAsASign) {
+    const fs::path config = fs::path(VQ_DATA_DIR) / "config";
+    std::ostringstream eaten;
+    for (const fs::path& folder : {config, config / "Additional"})
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+            if (!entry.is_regular_file() || UpperKey(entry.path().extension().string()) != ".CSV") continue;
+            std::ifstream file(entry.path(), std::ios::binary);
+            std::string line;
+            while (std::getline(file, line)) {
+                for (size_t at = line.find("%%"); at != std::string::npos; at = line.find("%%", at + 2)) {
+                    const bool escaped = at > 0 && line[at - 1] == '\\';
+                    const bool spaced = at + 2 < line.size() && line[at + 2] == ' ';
+                    if (!escaped && !spaced) {
+                        eaten << " " << line.substr(0, line.find(';'));
+                        break;
+                    }
+                }
+            }
+        }
+    EXPECT_TRUE(eaten.str().empty()) << "percent signs the font would take for a colour code:" << eaten.str();
+}
+
 }  // namespace

@@ -238,14 +238,14 @@ TEST_F(ProductionBudgetTest, RollOverTextsFormatTheirFiguresThroughTheCheckedFor
     m_player->upgradingDivisions = 3;
     m_player->upgradingBrigades = 1;
     m_window->GetShareSlider(CProductionWindow::kUpgrade)->SetValue(20.0f);  // 4 IC of a need of 8
-    EXPECT_NE(m_window->GetShareSliderText(CProductionWindow::kUpgrade).find("50%"), std::string::npos)
+    EXPECT_NE(m_window->GetShareSliderText(CProductionWindow::kUpgrade).find("50\\%"), std::string::npos)
         << m_window->GetShareSliderText(CProductionWindow::kUpgrade);
     EXPECT_NE(m_window->GetShareSliderText(CProductionWindow::kUpgrade).find("Divisions 3, brigades 1"),
               std::string::npos);
     // No reinforcement need and no damaged division: full coverage and the idle line.
     const std::string reinforcement = m_window->GetShareSliderText(CProductionWindow::kReinforcement);
     EXPECT_NE(reinforcement.find(g_text.Lookup("REINF_IDLE")), std::string::npos);
-    EXPECT_NE(reinforcement.find("100%"), std::string::npos) << reinforcement;
+    EXPECT_NE(reinforcement.find("100\\%"), std::string::npos) << reinforcement;
     EXPECT_LT(reinforcement.size(), 2048u);
 }
 

@@ -203,7 +203,7 @@ TEST_F(ProductionQueueTest, RollOverTextsAreCutAtTheirBuffer) {
     const CIWProdDevelopmentSlot* row = Row(0);
     const char* text = Row(0)->GetRollOverText(row->GetX() + 60, row->GetY() + 40);
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(std::string(text).rfind("Speed 50%", 0), 0u) << text;
+    EXPECT_EQ(std::string(text).rfind("Speed 50\\%", 0), 0u) << text;
     m_player->developments.clear();
     EXPECT_EQ(Row(0)->GetRollOverText(row->GetX() + 60, row->GetY() + 40), nullptr) << "the item is gone";
 }

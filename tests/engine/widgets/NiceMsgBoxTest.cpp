@@ -185,11 +185,14 @@ TEST_F(NiceMsgBoxTest, LayoutSizesTheBoxToItsListsUpToTheCap) {
 
 TEST_F(NiceMsgBoxTest, APictureStandsCentredAboveTheLists) {
     CNiceMsgBoxBase box(0, true);
-    box.SetPicturePath(kUnknownPicturePath);  // 46 x 64
+    box.SetPicturePath(kUnknownPicturePath);
     box.Layout();
-    EXPECT_EQ(box.GetHeight(), (64 + 86 + 7 * 5) / 16 * 16);
-    EXPECT_EQ(box.GetTextList(0)->GetY(), 64 + 17);
     CImage picture(kUnknownPicturePath, kLoadNormal, 0, false);
+    const int height = picture.GetHeight();
+    ASSERT_EQ(picture.GetWidth(), 46);
+    ASSERT_GT(height, 32);
+    EXPECT_EQ(box.GetHeight(), (height + 86 + 7 * 5) / 16 * 16);
+    EXPECT_EQ(box.GetTextList(0)->GetY(), height + 17);
     const SDL_Color c = picture.GetSurface()->format->palette->colors[picture.GetPixel(23, 32)];
     EXPECT_EQ(Rgb(box.GetPicture(), 160 - 23 + 23, 16 + 32), RgbOf(c.r, c.g, c.b));
 }
