@@ -368,23 +368,23 @@ std::string Describe(const CVQCommand& c) {
             return key(t == 148 ? "EE_BUILDING_EFF_MOD" : "EE_BUILDING_PROD_MOD", Str(BuildingTypeName(w)),
                        static_cast<double>(v));
         case 150: return key("EE_CONVOY_PROD_MOD", Str(ConvoyKindName(w)), static_cast<double>(v));
-        case 151: return FormatText("%s %+.1f%%", T("TOVV_MANPOWER"), static_cast<double>(v));
+        case 151: return FormatText("%s %+.1f\\%%", T("TOVV_MANPOWER"), static_cast<double>(v));
         case 152: return key("EE_NUCLEAR_CARRIER_NEW", Str(GetDivisionTypeName(w)));
         case 153: return T("EE_MISSILE_CARRIER");
         case 154: return FormatText("%s %d", T("EE_MAX_REACTOR_SIZE"), Int(v));
-        case 155: return FormatText("%s%.0f%%", T("EE_NUKE_DAMAGE"), static_cast<double>(v));
+        case 155: return FormatText("%s%.0f\\%%", T("EE_NUKE_DAMAGE"), static_cast<double>(v));
         case 156: return T("EE_ABOMB_ALLOWED");
         case 157: return FormatText("%s %d", T("EE_MINISUB_BONUS"), Int(v));
         case 158: case 159: case 160:
-            return FormatText("%s %s %s%d%%", T(pick(158, {"EE_SURPRISE", "EE_INTELLIGENCE", "EE_ARMY_DETECTION"})),
+            return FormatText("%s %s %s%d\\%%", T(pick(158, {"EE_SURPRISE", "EE_INTELLIGENCE", "EE_ARMY_DETECTION"})),
                               Category(w), Sign(v), Int(v));
         case 161: return FormatText("%s %s%d", T("EE_AA_BATTERIES"), Sign(v), Int(v));
         case 162: return FormatText("%s %s: %s", T("EE_INDUSTRIAL_MULTIPLIER"), Category(w), FormatG5(v));
-        case 163: return FormatText("%s %s: %s%d%%", T("EE_INDUSTRIAL_MODIFIER"), Category(w), Sign(v), Int(v));
+        case 163: return FormatText("%s %s: %s%d\\%%", T("EE_INDUSTRIAL_MODIFIER"), Category(w), Sign(v), Int(v));
         case 164: case 165:
-            return FormatText("%s: %s%d%%", T(t == 164 ? "EE_LAND_FORT_EFF" : "EE_COAST_FORT_EFF"), Sign(v), Int(v));
-        case 166: return FormatText("%s: %+.0f%%", T("EE_CONVOY_DEF_EFF"), static_cast<double>(v * 100.0f));
-        case 167: return FormatText("%s: %+.1f%%", T("EE_GROUND_DEF_EFF"), static_cast<double>(v));
+            return FormatText("%s: %s%d\\%%", T(t == 164 ? "EE_LAND_FORT_EFF" : "EE_COAST_FORT_EFF"), Sign(v), Int(v));
+        case 166: return FormatText("%s: %+.0f\\%%", T("EE_CONVOY_DEF_EFF"), static_cast<double>(v * 100.0f));
+        case 167: return FormatText("%s: %+.1f\\%%", T("EE_GROUND_DEF_EFF"), static_cast<double>(v));
         case 168: return key("EE_HQ_SUPPLY_EFF", Sign(v), static_cast<double>(v));
         case 169: return key("EE_HQ_COMBAT_EVENT_CHANCE", static_cast<double>(v));
         case 170: return FormatText("%s: %d", T("EE_CARRIER_LEVEL"), Int(v));
@@ -495,7 +495,7 @@ std::string Describe(const CVQCommand& c) {
         const char* word = CommandTypeKeyword(t);
         std::string k = "EE_";
         for (const char* p = word ? word : ""; *p; ++p) k += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
-        return FormatText("%s: %s %s%d%%", Str(GetDivisionTypeShortName(w)), T(k.c_str()), Sign(v), Int(v));
+        return FormatText("%s: %s %s%d\\%%", Str(GetDivisionTypeShortName(w)), T(k.c_str()), Sign(v), Int(v));
     }
     return "A Not-yet described Event Command";
 }
