@@ -226,9 +226,9 @@ CColourCanvas FlagStrip(const SRgb bands[3]) {
     return canvas;
 }
 
-// A plain picture of a unit model: a framed ground with a bar per model step in a colour of
-// its own per type.
-CColourCanvas ModelPicture(int type, int model, int w, int h) {
+// A plain picture of a unit model: a framed ground in a colour of its own per type, the type's
+// shape (when it has one) as large as fits above the bottom row, and a bar per model step.
+CColourCanvas ModelPicture(int type, int model, int w, int h, const CShape* shape) {
     CColourCanvas canvas(w, h);
     const SRgb ground{static_cast<uint8_t>(90 + (type * 37) % 120), static_cast<uint8_t>(90 + (type * 53) % 120),
                       static_cast<uint8_t>(90 + (type * 71) % 120)};
@@ -237,6 +237,21 @@ CColourCanvas ModelPicture(int type, int model, int w, int h) {
             const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
             canvas.Set(x, y, edge ? kBlack : Mix(ground, kWhite, y * 30 / h));
         }
+    if (shape && !shape->empty()) {
+        size_t wide = 0;
+        for (const std::string& row : *shape) wide = std::max(wide, row.size());
+        const int sw = static_cast<int>(wide);
+        const int sh = static_cast<int>(shape->size());
+        const int room = h - 12;  // above the model bars
+        const int scale = std::max(1, std::min((w - 6) / sw, (room - 2) / sh));
+        const int left = (w - sw * scale) / 2;
+        const int top = 2 + (room - sh * scale) / 2;
+        const SRgb ink{30, 28, 24};
+        for (int y = 0; y < sh; ++y)
+            for (int x = 0; x < static_cast<int>((*shape)[static_cast<size_t>(y)].size()); ++x)
+                if ((*shape)[static_cast<size_t>(y)][static_cast<size_t>(x)] == '#')
+                    canvas.Fill(left + x * scale, top + y * scale, scale, scale, ink);
+    }
     for (int bar = 0; bar <= model; ++bar) canvas.Fill(4 + bar * 6, h - 8, 4, 4, kBlack);
     return canvas;
 }
@@ -567,17 +582,20 @@ public:
             } else if (kind == "models") {
                 const int types = words.Number();
                 const int models = words.Number();
+                const std::vector<const CShape*> shapes = TypeShapes(words, types);
                 for (int type = 0; type < types; ++type)
                     for (int model = 0; model < models; ++model)
                         Write("gfx/interface/models/MODEL_" + std::to_string(type) + "_" + std::to_string(model) +
                                   ".bmp",
-                              ModelPicture(type, model, 52, 40), 8, "-");
+                              ModelPicture(type, model, 52, 40, shapes[static_cast<size_t>(type)]), 8, "-");
             } else if (kind == "illustrations") {
                 const std::string family = words.Text();
                 const int types = words.Number();
+                const std::vector<const CShape*> shapes = TypeShapes(words, types);
                 for (int type = 0; type < types; ++type)
                     Write("gfx/interface/models/ill_" + family + "_" + std::to_string(type) + "_0.bmp",
-                          ModelPicture(type, family == "div" ? 0 : 1, 64, 40), 8, "-");
+                          ModelPicture(type, family == "div" ? 0 : 1, 64, 40, shapes[static_cast<size_t>(type)]), 8,
+                          "-");
             } else if (kind == "portraits") {
                 Portraits(words);
             } else if (kind == "silhouette") {
@@ -634,6 +652,13 @@ private:
             start = end + 1;
         }
         return looks;
+    }
+    // The shapes named after a line's counts, one per type; none named leaves every type plain.
+    std::vector<const CShape*> TypeShapes(CWords& words, int types) const {
+        std::vector<const CShape*> shapes(static_cast<size_t>(std::max(0, types)), nullptr);
+        if (words.Done()) return shapes;
+        for (const CShape*& shape : shapes) shape = Shape(words.Text());
+        return shapes;
     }
     const CShape* Shape(const std::string& name) const {
         if (name == "-") return nullptr;
