@@ -458,7 +458,7 @@ TEST_F(ScreensReadWalkThroughTest, TheReportTablesHeaderRuleStandsAboveItsFirstR
     // plate; the rebels' red name (at war with the player) on its black plate in the row.
     EXPECT_GE(TextContrast(screens[0], 560, 132, 590, 149, 0x000000u), kLeastTextContrast) << "\"Held\"";
     const double chosen = TextContrast(screens[0], 360, 132, 550, 149, 0xD0E8F8u);
-    const double rebels = TextContrast(screens[0], 357, 198, 394, 211, 0xF00000u);
+    const double rebels = TextContrast(screens[0], 379, 198, 416, 211, 0xF00000u);
     EXPECT_GE(chosen, kLeastTextContrast) << "the chosen column's title";
     EXPECT_GE(rebels, kLeastTextContrast) << "the rebels' row";
 }
