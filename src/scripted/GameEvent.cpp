@@ -304,6 +304,7 @@ int CVQGameEvent::HandleEvent(CVQEvent* event) {
         return kEventConsumed;
     }
 
+    held = false;
     VQSrand(static_cast<uint32_t>(record.seed));
     ResolveAllCommandTargets();
     if (!CheckActionsValid()) return kEventConsumed;

@@ -82,6 +82,9 @@ public:
     int32_t province = -1;
     int32_t style = 0;
     bool active = false;    // fired, its choice not yet made
+    // Drawn by a network host's day step, its firing waiting behind the hour's work: taken as
+    // active until that firing runs.
+    bool held = false;
     bool sleeping = false;  // put to sleep by a command
     bool persistent = false;
     bool invention = false;
@@ -157,10 +160,6 @@ private:
     std::vector<CVQID> m_inventions;
     std::vector<std::string> m_files;
     std::set<std::string> m_loadedKeys;  // the file list's paths folded for comparison
-    // The inventions a network host fired in this hour's day steps, still waiting behind the
-    // hour's work: no later country of the same hour draws them.
-    int32_t m_heldFiresHour = -1;
-    std::vector<CVQID> m_heldFires;
 };
 
 // Exists while a game session exists.

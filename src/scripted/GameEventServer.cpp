@@ -167,12 +167,10 @@ void CVQGameEventServer::RunInventionStep(CVQCountry& country) {
     if (static_cast<float>(VQRand() % 360) > inventionChance) return;
     CVQGameEvent* kept = nullptr;
     int best = -1;
-    const int32_t hour = GetCurrentDate().GetTotalHours();
-    if (m_heldFiresHour != hour) m_heldFires.clear();
     for (const CVQID& id : m_inventions) {
         CVQGameEvent* event = FindGameEvent(id.id);
-        if (!event || event->active) continue;
-        if (std::find(m_heldFires.begin(), m_heldFires.end(), id) != m_heldFires.end()) continue;
+        // One waiting behind the hour's work is left alone, as an active one is.
+        if (!event || event->active || event->held) continue;
         if (std::find(country.inventions.begin(), country.inventions.end(), id) != country.inventions.end())
             continue;
         const int draw = VQRand() % 1024;
@@ -189,8 +187,7 @@ void CVQGameEventServer::RunInventionStep(CVQCountry& country) {
     // countries' steps still to run; every other machine fires the copy after that work and
     // prepares the commands' targets from the world it leaves. A network host fires it there too.
     if (IsNetworkHost()) {
-        m_heldFiresHour = hour;
-        m_heldFires.push_back(kept->GetID());
+        kept->held = true;
         CVQEvent::PostBroadcast(std::move(fire));
     } else {
         CVQEvent::ProcessBroadcastNow(std::move(fire));
@@ -223,9 +220,10 @@ int CVQGameEventServer::CheckAndFireEvent(CVQEvent* check) {
         return kEventConsumed;
     }
     if (!event->random && HasId(history, event->GetID())) return kEventConsumed;
-    // An event waiting for its choice is not fired again: a second firing would prepare its
-    // commands anew under the first. It is looked at again the next day.
-    if (event->active) {
+    // An event waiting for its choice, or for its firing behind the hour's work, is not fired
+    // again: a second firing would prepare its commands anew under the first. It is looked at
+    // again the next day.
+    if (event->active || event->held) {
         CGameDate when = now;
         when.AddDays(1);
         PostCheck(event->GetID(), record.country.id, when);

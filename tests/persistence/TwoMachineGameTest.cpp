@@ -40,6 +40,7 @@
 #include "screens/ConfirmDialog.h"
 #include "screens/ConvoyWindows.h"
 #include "screens/MinisterReplacement.h"
+#include "scripted/GameEvent.h"
 #include "world/Building.h"
 #include "shell/Player.h"
 #include "shell/Settings.h"
@@ -473,6 +474,66 @@ TEST_F(TwoMachineGameTest, AnArmyStoppedAtABorderByAPeaceIsStoppedAlikeOnBothMac
         EXPECT_EQ(client.state, host.state);
         EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
     }
+}
+
+// Poland's capital, as the sample world gives it.
+constexpr int kWarsaw = 1497;
+
+// The Soviet Union goes to war with Poland in the first hour and takes Warsaw in the day's last
+// hour; from then on the host draws an invention for every country every day. The only invention
+// is Poland's (the one country owning Warsaw), and it sets the partisan activity of Poland's
+// capital, on every machine by itself. The new day's step draws it with Warsaw lost and Poland's
+// fallback seat still Warsaw; that day's first hour gives Poland another fallback, and Warsaw
+// comes back to Poland within the hour's work. Fired inside the day step, it named Warsaw on the
+// host and the new fallback on the client; behind the hour's work, Warsaw on both.
+void TakeWarsawAsPolandsInventionIsDrawn(int hour) {
+    CVQCountry* soviets = GetCountry(CountryIdFromTag("SOV"));
+    CVQCountry* poland = GetCountry(CountryIdFromTag("POL"));
+    ASSERT_TRUE(soviets && poland && g_gameEventServer);
+    if (hour == 0) soviets->RequestDeclareWar(poland->GetIndex());
+    if (hour != 23) return;
+    ASSERT_EQ(poland->capital, kWarsaw);
+    ASSERT_TRUE(soviets->IsAtWarWith(poland->GetIndex()));
+    auto capture = std::make_unique<CVQRecordEvent>(_CVQEVT_PROVCHANGECONTROL_, soviets->GetID());
+    capture->SetI32(Rec::kProvEventProvince, kWarsaw);
+    CVQEvent::ProcessBroadcastNow(std::move(capture));
+    ASSERT_EQ(GetProvince(kWarsaw)->GetControllerId(), soviets->GetIndex()) << "Warsaw was not taken";
+    g_gameEventServer->inventionChance = 360.0f;
+}
+
+TEST_F(TwoMachineGameTest, AnInventionDrawnAsItsCountrysCapitalFallsNamesTheSameCapitalOnBothMachines) {
+    std::ofstream(m_root / "db" / "events" / "inventions.txt", std::ios::binary)
+        << "event = {\n\tid = 1005\n\tinvention = yes\n\ttrigger = { owned = { province = " << kWarsaw
+        << " } }\n\taction_a = { command = { type = set_partisan_activity which = -2 value = 7 } }\n}\n";
+    STwoMachineExtras extras;
+    // Poland's invention, its capital and fallback, and the partisans in Warsaw and in the fallback.
+    extras.inspect = [] {
+        const CVQCountry* poland = GetCountry(CountryIdFromTag("POL"));
+        if (!poland) return std::string("no Poland");
+        const CProvince* fallback = GetProvince(poland->capitalFallback);
+        const bool invented =
+            std::find(poland->inventions.begin(), poland->inventions.end(), CVQID(kIdTypeScriptedEvent, 1005)) !=
+            poland->inventions.end();
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "invented %d, capital %d held by %d, fallback %d, partisans %.0f in Warsaw, %.0f in the fallback",
+                      invented ? 1 : 0, poland->capital, GetProvince(kWarsaw)->GetControllerId(), poland->capitalFallback,
+                      GetProvince(kWarsaw)->revoltRisk, fallback ? fallback->revoltRisk : -1.0f);
+        return std::string(text);
+    };
+    const STwoMachineRun host = Play(true, 2, {}, TakeWarsawAsPolandsInventionIsDrawn, "scenarios\\1936.vqg", extras);
+    ASSERT_FALSE(HasFatalFailure());
+    // Poland drew it and chose, held Warsaw again with another fallback seat, and the partisans rose
+    // in Warsaw.
+    const std::string poland = std::to_string(CountryIdFromTag("POL"));
+    ASSERT_EQ(host.state.rfind("invented 1, capital " + std::to_string(kWarsaw) + " held by " + poland + ", fallback ", 0),
+              0u)
+        << host.state;
+    EXPECT_EQ(host.state.find("fallback " + std::to_string(kWarsaw)), std::string::npos) << host.state;
+    EXPECT_NE(host.state.find("partisans 7 in Warsaw, 0 in the fallback"), std::string::npos) << host.state;
+    const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
+    EXPECT_EQ(client.state, host.state);
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }
 
 // A German fleet with ships waits in a German port under an order to sail to the port's sea,

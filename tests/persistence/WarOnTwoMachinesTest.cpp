@@ -36,6 +36,9 @@ namespace fs = std::filesystem;
 // The sea zone of the English supply convoy's path (Scapa Flow to the Channel) where the German
 // submarines lie in this copy of the sample world.
 constexpr int kRaidedSea = 2944;
+// The last sea zone of the English trade convoy's path into its home port, which carries eight
+// transports from the war's first hour.
+constexpr int kTradeLaneSea = 2994;
 
 class WarOnTwoMachinesTest : public ::testing::Test {
 protected:
@@ -72,9 +75,9 @@ CVQUnit* GermanSubmarines() {
     return nullptr;
 }
 
-// Germany goes to war with England in the first hour, and its submarines raid the convoy lane
-// from the next.
-void RaidTheEnglishLane(int hour) {
+// Germany goes to war with England in the first hour, and its submarines raid the sea zone
+// they lie on from the next.
+void RaidTheSea(int hour, int sea) {
     if (hour == 0) {
         CVQCountry* germany = GetCountry(CountryIdFromTag("GER"));
         ASSERT_NE(germany, nullptr);
@@ -83,10 +86,10 @@ void RaidTheEnglishLane(int hour) {
     if (hour != 1) return;
     CVQUnit* submarines = GermanSubmarines();
     ASSERT_NE(submarines, nullptr);
-    ASSERT_EQ(submarines->GetLocation(), kRaidedSea);
+    ASSERT_EQ(submarines->GetLocation(), sea);
     SMissionOrder order;
     order.type = kMissionConvoyRaid;
-    order.target = kRaidedSea;
+    order.target = sea;
     order.unit = submarines->GetID();
     order.percentage = 0.2f;
     order.night = true;
@@ -94,6 +97,8 @@ void RaidTheEnglishLane(int hour) {
     order.end = CGameDate(0, 0, 0, 9999);
     CVQEvent::ProcessBroadcastNow(MakeMissionEvent(submarines->GetID(), order));
 }
+
+void RaidTheEnglishLane(int hour) { RaidTheSea(hour, kRaidedSea); }
 
 // Germany is a person's (no computer player takes the submarines home). The flotilla lies on the
 // last sea zone before the English convoys' port, which no re-routing avoids, and its fights
@@ -145,19 +150,23 @@ std::string SunkByGermanRaiders() {
 }
 
 
-// Germany's submarines raid the English lane and reach the ships they find: a convoy fight starts
-// at distance 1, and the sample world's boats fire at 2.
+// Germany's submarines raid the English trade lane and reach the ships they find: a convoy fight
+// starts at distance 1, and the sample world's boats fire at 2. Lying on the loaded convoy's path,
+// with a search that beats any draw of the raid's find and a hundred times the sample world's
+// convoy attack, they find the convoy in their first raid and fire so many shots that every ship
+// they meet is lost, whatever the fight draws: the first raid, in the war's first hours, sinks.
 TEST_F(WarOnTwoMachinesTest, ARaidThatSinksShipsCreditsItsRaidersAlikeOnBothMachines) {
     ASSERT_TRUE(m_harness->EditWorldFile(fs::path("scenarios") / "data" / "1936_countries.txt",
                                          "location = 418\n\t\tbase = 418",
-                                         "location = " + std::to_string(kRaidedSea) + "\n\t\tbase = 418"));
+                                         "location = " + std::to_string(kTradeLaneSea) + "\n\t\tbase = 418"));
     ASSERT_TRUE(m_harness->EditWorldFile(fs::path("db") / "units" / "divisions" / "submarine.txt",
-                                         "surfacedetectioncapability = 2", "surfacedetectioncapability = 60"));
+                                         "surfacedetectioncapability = 2", "surfacedetectioncapability = 600"));
+    ASSERT_TRUE(m_harness->EditWorldFile(fs::path("db") / "units" / "divisions" / "submarine.txt", "convoyattack = 6",
+                                         "convoyattack = 600"));
     STwoMachineExtras extras;
     extras.clientCountry = CountryIdFromTag("GER");
     extras.inspect = SunkByGermanRaiders;
-    // Two weeks: a raid's hits are the battle's draws, and not every week's raids sink a ship.
-    const STwoMachineRun host = Play(true, 14, {}, RaidTheEnglishLane, extras);
+    const STwoMachineRun host = Play(true, 1, {}, [](int hour) { RaidTheSea(hour, kTradeLaneSea); }, extras);
     ASSERT_FALSE(host.save.empty());
     const auto sent = [&host](int type) { return std::count(host.sentTypes.begin(), host.sentTypes.end(), type); };
     EXPECT_NE(sent(_CVQEVT_CONVOY_LOSSES_), 0) << "no raid sank a ship";

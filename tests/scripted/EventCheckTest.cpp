@@ -353,4 +353,39 @@ TEST_F(EventCheckTest, AnInventionDrawnInTheDaysStepFiresBehindTheHoursWorkOnAHo
     }
 }
 
+// A check of the same invention falls due in the hour a network host drew it for Germany (a
+// command's "trigger", a persistent invention's return), while the drawn firing still waits behind
+// the hour's work. Fired at once, as a single-player game's draw is, the invention would be active
+// and the check would come back a day later; waiting, it is taken as active too, or it would fire
+// a second time, for France, and the waiting firing would prepare its commands anew under it.
+TEST_F(EventCheckTest, ACheckOfAnInventionWaitingBehindTheHoursWorkComesBackTheNextDay) {
+    CVQGameEvent& invention = Add("id = 65 invention = yes deathdate = { year = 1937 month = january day = 1 }"
+                                  " action_a = { command = { type = money value = 1 } }");
+    m_world.Events().inventionChance = 360.0f;
+    SetNetworkRole(ERole::kHost, m_network, m_peer);
+    g_scheduler.RemoveAll();
+    m_world.Events().RunInventionStep(*m_ger);
+    EXPECT_FALSE(invention.active);
+    Check(65, kFra);
+    std::vector<SPendingCheck> checks = PendingChecks();
+    std::erase_if(checks, [](const SPendingCheck& check) { return check.addressee != CVQID(kIdTypeServer, 6); });
+    ASSERT_EQ(checks.size(), 1u) << "the check was not put off";
+    EXPECT_EQ(checks[0].country, kFra);
+    EXPECT_EQ(checks[0].hours, Now() + kDay);
+    int fired = 0;
+    for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next)
+        fired += node->value->GetType() == _CVQEVT_EXECUTE_EVENT_ && node->value->GetAddressee() == invention.GetID();
+    EXPECT_EQ(fired, 0) << "fired for France before Germany's firing ran";
+    g_scheduler.RunAllDue();
+    EXPECT_TRUE(invention.active);
+    EXPECT_EQ(invention.country, m_ger);
+    // Germany's choice made, a check fires it for France: nothing of the wait is left.
+    invention.active = false;
+    g_scheduler.RemoveAll();
+    Check(65, kFra);
+    EXPECT_TRUE(PendingChecks().empty());
+    EXPECT_TRUE(invention.active);
+    EXPECT_EQ(invention.country, m_fra);
+}
+
 }  // namespace
