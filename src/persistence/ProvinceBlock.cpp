@@ -260,17 +260,26 @@ void ReadUnitOrder(CScriptReader& reader, int province) {
         return;
     }
     SSavedUnitOrder order{province, {}, stream.GetPath(), line};
+    // A file cut off inside the order is said here, with where the order began: what was read of
+    // it is no whole game.
+    const std::string cut = "The file ends inside the unit order begun at line " + std::to_string(line);
     std::unordered_set<CVQID, CVQIDHash> seen;
     bool sound = true;
     for (;;) {
-        if (stream.Peek().Is(kTokenEnd)) return;
+        if (stream.Peek().Is(kTokenEnd)) {
+            reader.EndsBlockOrReportCut(cut.c_str());
+            return;
+        }
         const bool close = stream.Peek().Is(kTokenCloseBrace);
         const bool open = stream.Peek().Is(kTokenOpenBrace);
         stream.Next();
         if (close) break;
         CVQID id;
         const int read = open ? ReadID(id, reader) : 0;
-        if (read == -1) return;
+        if (read == -1) {
+            reader.EndsBlockOrReportCut(cut.c_str());
+            return;
+        }
         if (read == -2) reader.SkipBlock();  // the rest of an entry with another key
         if (!open || read != 0 || id.IsNull() || !seen.insert(id).second) sound = false;
         order.units.push_back(id);
@@ -333,6 +342,7 @@ CUnitReadingOrder::~CUnitReadingOrder() {
 int CProvince::Read(CScriptReader* readerPointer) {
     CScriptReader& reader = *readerPointer;
     std::vector<std::pair<int, CGameDate>> convoys;
+    bool unitOrderRead = false;
     while (reader.NextPair()) {
         const char* key = reader.GetKey().GetText();
         const CToken& value = reader.GetValue();
@@ -392,8 +402,15 @@ int CProvince::Read(CScriptReader* readerPointer) {
             if (reader.ReadNumberInRange(saved, 0, std::max(0, g_provinceCount - 1)))
                 SavedFigures().push_back({provinceId, &CProvince::landAreaMainProvince, saved});
         } else if (EqualNoCase(key, "unit_order")) {
-            nested = true;
-            ReadUnitOrder(reader, provinceId);
+            // One order per province: a second one is said and passed over, the first stands.
+            if (unitOrderRead) {
+                ReportParsingErrorAtToken("A second unit order in province", std::to_string(provinceId).c_str(),
+                                          reader.GetStream());
+            } else {
+                nested = true;
+                unitOrderRead = true;
+                ReadUnitOrder(reader, provinceId);
+            }
         } else {
             reader.Fail("Province : Unexpected field");
         }

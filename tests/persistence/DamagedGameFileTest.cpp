@@ -36,6 +36,12 @@ std::vector<SDamagedValueCase> DamagedValueCases(const std::string& sample) {
     for (int level = 0; level < 20000; ++level) deep += "{ a = ";
     const std::string huge = "1" + std::string(50, '0');
     const int lastLine = 1 + static_cast<int>(std::count(sample.begin(), sample.end(), '\n'));
+    // The damaged text, cut off right after the piece put in.
+    const auto cutInside = [&sample](const std::string& what, const std::string& with) {
+        SDamagedText damaged = Damage(sample, what, with);
+        if (damaged.line > 0) damaged.text.resize(damaged.text.find(with) + with.size());
+        return damaged;
+    };
     return {
         {"empty file", {"", 0}, "empty", true},
         {"a file of NUL bytes", {std::string(4096, '\0'), 0}, "NUL byte on line 1", true},
@@ -328,9 +334,14 @@ std::vector<SDamagedValueCase> DamagedValueCases(const std::string& sample) {
         {"a province's unit order holding a number",
          Damage(sample, "\tid = 410\n", "\tid = 410\n\tunit_order = { 7 { type = 4712 id = 3 } }\n"),
          "names no unit, or one twice", false, 1},
-        {"a province's unit order naming a unit standing elsewhere",
+        {"a province's unit order naming a unit that does not exist",
          Damage(sample, "\tid = 410\n", "\tid = 410\n\tunit_order = { { type = 4712 id = 999999 } }\n"),
          "not standing in province", false, 1},
+        {"a second unit order in one province",
+         Damage(sample, "\tid = 410\n", "\tid = 410\n\tunit_order = { }\n\tunit_order = { }\n"),
+         "A second unit order in province", false, 2},
+        {"a file ending inside a unit order", cutInside("\tid = 410\n", "\tid = 410\n\tunit_order = { { type = 4712 id = 3 }"),
+         "The file ends inside the unit order", true, 1},
         {"a supply reach of a province beyond the map",
          Damage(sample, "\ttag = GER", "\ttag = GER\n\tsupply_reach = { 99999 500 }"), "beyond the map", false, 1},
         {"a supply reach below nothing",
@@ -423,6 +434,37 @@ TEST_F(DamagedGameFileTest, RefusedSavedFiguresAreNotTaken) {
                 fleet = node->value;
     ASSERT_NE(fleet, nullptr);
     EXPECT_LE(fleet->AsNaval()->m_nextRaidDate.GetTotalHours(), GetCurrentDate().GetTotalHours() + 28);
+}
+
+// A unit order naming a unit that stands in another province is said at its line and moves no
+// unit: each army stays where the file put it, and only there.
+TEST_F(DamagedGameFileTest, AUnitOrderNamingAUnitStandingElsewhereMovesNoUnit) {
+    constexpr int kOrdered = 1805, kElsewhere = 2675;  // where the two armies stand
+    const CVQID here(kIdTypeFirstDynamic, 88001), elsewhere(kIdTypeFirstDynamic, 88002);
+    std::string text = Sample();
+    ReplaceAll(text, "\t\tname = \"AFG Home Army\"", "\t\tname = \"AFG Home Army\" id = { type = 4712 id = 88001 }");
+    ReplaceAll(text, "\t\tname = \"ALB Home Army\"", "\t\tname = \"ALB Home Army\" id = { type = 4712 id = 88002 }");
+    const int orderLine = 4 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    text += "\nprovince = {\n\tid = " + std::to_string(kOrdered) +
+            "\n\tunit_order = { { type = 4712 id = 88002 } { type = 4712 id = 88001 } }\n}\n";
+    Write("scenarios/damaged.vqg", text);
+    const size_t rowsBefore = ReadText(m_root / "ParsingErrors.csv").size();
+    StartGame("scenarios\\damaged.vqg");
+    const std::string reported = ReadText(m_root / "ParsingErrors.csv").substr(rowsBefore);
+    EXPECT_NE(reported.find("not standing in province"), std::string::npos) << reported;
+    EXPECT_NE(reported.find("\t" + std::to_string(orderLine) + "\t"), std::string::npos)
+        << "the report names line " << orderLine << ":\n" << reported;
+    const auto standing = [](int province) {
+        std::vector<CVQID> units;
+        for (auto* node = GetProvince(province)->GetUnitList().GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value) units.push_back(node->value->GetID());
+        return units;
+    };
+    EXPECT_EQ(standing(kOrdered), std::vector<CVQID>{here});
+    EXPECT_EQ(standing(kElsewhere), std::vector<CVQID>{elsewhere});
+    const CVQUnit* away = CVQUnit::Find(elsewhere);
+    ASSERT_NE(away, nullptr);
+    EXPECT_EQ(away->GetLocation(), kElsewhere);
 }
 
 // One object given twice by a file (a copied army: its identity and its divisions') is

@@ -23,6 +23,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -701,63 +702,77 @@ TEST_F(SaveRoundTripTest, ThirtyDaysOfTheSampleGameSaveTheFileTheyAlwaysSaved) {
 // between gives both back: the load started from the province table's output for a province
 // whose output was below one (the saved figure equalled its whole base of 0 and was left out), and
 // the load's own search chose a fallback the game had not chosen yet.
-TEST_F(SaveRoundTripTest, AProvinceTakenInTheMiddleOfADaySavesAndPlaysOnAsItStands) {
-    const auto fractionBelowOne = [](const CProvince& p) {
-        for (const float output : {p.maxOil, p.maxEnergy, p.maxMetal, p.maxRareMaterials})
-            if (output > 0.0f && output < 1.0f) return true;
-        return false;
-    };
-    using Fits = bool (*)(const CProvince&, bool (*)(const CProvince&));
-    // Either the first province that fits is taken, or the listed ones are (neighbours, taken one
-    // after another, so that each change of hands finds the supply source anew).
-    const struct {
-        const char* name;
-        Fits fits;
-        std::vector<int> listed;
-    } kCases[] = {
-        {"a province with an output below one",
-         [](const CProvince& p, bool (*fraction)(const CProvince&)) {
-             const CVQCountry* owner = p.GetOwner();
-             return owner && owner->capital != p.GetIndex() && fraction(p);
-         },
-         {}},
-        {"a capital",
-         [](const CProvince& p, bool (*)(const CProvince&)) {
-             const CVQCountry* owner = p.GetOwner();
-             return owner && owner->capital == p.GetIndex() && owner->controlledprovinces.size() >= 3;
-         },
-         {}},
-        {"three neighbouring provinces", nullptr, {450, 451, 452}},
-    };
-    SComputerPlayersHeld held;
-    SSessionMapView mapView;
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.name);
-        StartGame("scenarios\\1936.vqg");
-        PlayHours(2 * 24 + 5);
-        CVQCountry* france = GetCountry(CountryIdFromTag("FRA"));
-        ASSERT_NE(france, nullptr);
-        std::vector<CProvince*> taken;
-        for (const int id : c.listed) taken.push_back(GetProvince(id));
-        for (int id = 1; id < g_provinceCount && c.fits && taken.empty(); ++id)
-            if (CProvince* p = GetProvince(id); p && p->IsLand() && p->GetController() == p->GetOwner() &&
-                                                p->GetOwner() != france && c.fits(*p, fractionBelowOne))
-                taken.push_back(p);
-        ASSERT_FALSE(taken.empty());
-        for (CProvince* p : taken) {
-            ASSERT_NE(p, nullptr);
-            ASSERT_TRUE(p->IsLand() && p->GetController() && p->GetController() != france);
-            p->SetController(france, false);
-        }
-        const std::string saved = SaveBytes("scenarios\\save games\\mid.vqg");
-        PlayHours(30);
-        const std::string straight = SaveBytes("scenarios\\save games\\b.vqg");
-        StartGame("scenarios\\save games\\mid.vqg");
-        EXPECT_EQ(FirstDifference(saved, SaveBytes("scenarios\\save games\\mid.vqg")), "") << "load and save";
-        PlayHours(30);
-        EXPECT_EQ(FirstDifference(straight, SaveBytes("scenarios\\save games\\b.vqg")), "");
-    }
+// Each case is a test entry of its own. The cases run with the computer players held: with them
+// on, all three part after the load (a general's area after a capital changed hands is not the
+// one it resumes, unit identities, money and manpower in the last digits), which is still open.
+bool HasOutputBelowOne(const CProvince& p) {
+    for (const float output : {p.maxOil, p.maxEnergy, p.maxMetal, p.maxRareMaterials})
+        if (output > 0.0f && output < 1.0f) return true;
+    return false;
 }
+
+// Either the first province that fits is taken, or the listed ones are (neighbours, taken one
+// after another, so that each change of hands finds the supply source anew).
+struct SMidDayTakingCase {
+    const char* name;
+    bool (*fits)(const CProvince&);
+    std::vector<int> listed;
+};
+
+const SMidDayTakingCase kMidDayTakings[] = {
+    {"OutputBelowOne",
+     [](const CProvince& p) {
+         const CVQCountry* owner = p.GetOwner();
+         return owner && owner->capital != p.GetIndex() && HasOutputBelowOne(p);
+     },
+     {}},
+    {"Capital",
+     [](const CProvince& p) {
+         const CVQCountry* owner = p.GetOwner();
+         return owner && owner->capital == p.GetIndex() && owner->controlledprovinces.size() >= 3;
+     },
+     {}},
+    {"ThreeNeighbours", nullptr, {450, 451, 452}},
+};
+
+class MidDayTakingSaveTest : public SaveRoundTripTest,
+                             public ::testing::WithParamInterface<std::tuple<size_t, bool>> {};
+
+TEST_P(MidDayTakingSaveTest, AProvinceTakenInTheMiddleOfADaySavesAndPlaysOnAsItStands) {
+    const SMidDayTakingCase& c = kMidDayTakings[std::get<0>(GetParam())];
+    const SComputerPlayersHeld hold(std::get<1>(GetParam()));
+    SSessionMapView mapView;
+    StartGame("scenarios\\1936.vqg");
+    PlayHours(2 * 24 + 5);
+    CVQCountry* france = GetCountry(CountryIdFromTag("FRA"));
+    ASSERT_NE(france, nullptr);
+    std::vector<CProvince*> taken;
+    for (const int id : c.listed) taken.push_back(GetProvince(id));
+    for (int id = 1; id < g_provinceCount && c.fits && taken.empty(); ++id)
+        if (CProvince* p = GetProvince(id);
+            p && p->IsLand() && p->GetController() == p->GetOwner() && p->GetOwner() != france && c.fits(*p))
+            taken.push_back(p);
+    ASSERT_FALSE(taken.empty());
+    for (CProvince* p : taken) {
+        ASSERT_NE(p, nullptr);
+        ASSERT_TRUE(p->IsLand() && p->GetController() && p->GetController() != france);
+        p->SetController(france, false);
+    }
+    const std::string saved = SaveBytes("scenarios\\save games\\mid.vqg");
+    PlayHours(30);
+    const std::string straight = SaveBytes("scenarios\\save games\\b.vqg");
+    StartGame("scenarios\\save games\\mid.vqg");
+    EXPECT_EQ(FirstDifference(saved, SaveBytes("scenarios\\save games\\mid.vqg")), "") << "load and save";
+    PlayHours(30);
+    EXPECT_EQ(FirstDifference(straight, SaveBytes("scenarios\\save games\\b.vqg")), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MidDayTakingSaveTest,
+                         ::testing::Combine(::testing::Range<size_t>(0, std::size(kMidDayTakings)), ::testing::Values(true)),
+                         [](const ::testing::TestParamInfo<std::tuple<size_t, bool>>& info) {
+                             return std::string(kMidDayTakings[std::get<0>(info.param)].name) +
+                                    (std::get<1>(info.param) ? "Held" : "On");
+                         });
 
 // A load places a province's units in the order it reads them (the countries as the file holds
 // them, each its units in its list), play in the order they arrived; the computer players' fronts
@@ -818,23 +833,39 @@ TEST_F(SaveRoundTripTest, AProvincesUnitsStandInTheOrderTheyArrivedAfterALoad) {
     ASSERT_NE(germanPlace, frenchPlace);
     arrive(germanPlace, {french[1]});
     arrive(frenchPlace, {german[2]});
+    places.emplace_back(germanPlace, false);
     places.emplace_back(frenchPlace, false);
 
-    std::vector<std::vector<CVQID>> arrived;
-    for (const auto& [province, port] : places) {
-        std::vector<CVQID> ids;
-        for (const CVQUnit* unit : live(listOf(*GetProvince(province), port))) ids.push_back(unit->GetID());
-        ASSERT_GE(ids.size(), 2u) << "province " << province;
-        arrived.push_back(ids);
+    // Every province's units and every port's fleets, in the order they stand: the places above
+    // and every other, each country's units among them.
+    using TPlace = std::pair<int, bool>;
+    const auto standing = [&] {
+        std::map<TPlace, std::vector<CVQID>> orders;
+        for (int id = 1; id < g_provinceCount; ++id) {
+            CProvince* p = GetProvince(id);
+            for (const bool port : {false, true}) {
+                if (!p || (port && !p->port)) continue;
+                std::vector<CVQID> ids;
+                for (const CVQUnit* unit : live(listOf(*p, port))) ids.push_back(unit->GetID());
+                if (!ids.empty()) orders[{id, port}] = std::move(ids);
+            }
+        }
+        return orders;
+    };
+    const std::map<TPlace, std::vector<CVQID>> arrived = standing();
+    for (const TPlace& place : places) {
+        const auto found = arrived.find(place);
+        ASSERT_TRUE(found != arrived.end() && found->second.size() >= 2) << "province " << place.first;
     }
     const std::string saved = SaveBytes("scenarios\\save games\\order.vqg");
     StartGame("scenarios\\save games\\order.vqg");
-    for (size_t i = 0; i < places.size(); ++i) {
-        const auto& [province, port] = places[i];
-        std::vector<CVQID> loaded;
-        for (const CVQUnit* unit : live(listOf(*GetProvince(province), port))) loaded.push_back(unit->GetID());
-        EXPECT_EQ(loaded, arrived[i]) << "province " << province << (port ? "'s port" : "");
+    const std::map<TPlace, std::vector<CVQID>> loaded = standing();
+    for (const auto& [place, ids] : arrived) {
+        const auto found = loaded.find(place);
+        EXPECT_TRUE(found != loaded.end() && found->second == ids)
+            << "province " << place.first << (place.second ? "'s port" : "");
     }
+    EXPECT_EQ(loaded.size(), arrived.size()) << "places holding units";
     EXPECT_EQ(FirstDifference(saved, SaveBytes("scenarios\\save games\\order.vqg")), "") << "load and save";
 }
 
