@@ -252,7 +252,7 @@ TEST_F(WalkThroughTest, AForcePoolDivisionIsDeployedALeaderTakesCommandAndAConvo
          R"(
         click 224,78
         wait window CForcePoolWindow
-        wait count 100,244,220,256 ECE4C4 300
+        wait count 100,244,220,256 807464 300
         shot
         click 150,250
         click 450,300
@@ -305,7 +305,7 @@ TEST_F(WalkThroughTest, AForcePoolDivisionIsDeployedALeaderTakesCommandAndAConvo
     const SWalkScreen& convoys = screens[5];
     const SWalkScreen& created = screens[6];
     const SWalkScreen& edited = screens[7];
-    constexpr uint32_t kPlate = 0xECE4C4u;       // (236, 228, 196): a pool row's plate
+    constexpr uint32_t kPlate = 0x807464u;       // (128, 116, 100): a pool row's plate
     constexpr uint32_t kPanel = 0x343A42u;       // (52, 58, 66)
     constexpr uint32_t kLogText = 0xD0E8F8u;     // (208, 232, 248)
     constexpr uint32_t kWhite = 0xFFFFFFu;
