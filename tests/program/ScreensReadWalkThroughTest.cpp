@@ -344,11 +344,12 @@ TEST_F(ScreensReadWalkThroughTest, FullScreenWindowsCloseByTheirKeyAndTheirTexts
         wait window CTradeWindow
         # the same figures; the convoy routes' descenders reach the buttons of their rows
         texts except over "Energy"|over "Supplies"|over "Money"|over "Manpower"|-->
-        # the trade window's texts read on their grounds, but for the agreement rows and the convoy
-        # list, whose red, pale blue and green no one ground carries
+        # the trade window's texts read on their grounds, the agreement rows' and the convoy list's
+        # on their near-black wells, but for the red of a broken agreement and of a convoy without
+        # ships: no ground that carries the rows' pale blue and green carries it (3.34 on the wells)
         contrast except "
         move 600,700
-        contrast except @330,500,700,700|@720,220,960,430
+        contrast except (contrast 3.34)
         type r
         wait not window CTradeWindow
         type i
@@ -368,6 +369,8 @@ TEST_F(ScreensReadWalkThroughTest, FullScreenWindowsCloseByTheirKeyAndTheirTexts
         wait not window CSummaryWindow
         wait window CProvinceListWindow
         texts
+        # the province list's black rows on their plates and its white title on the side bar
+        contrast except "VICTORY POINTS BY COUNTRY"|Rebels"
     )");
 }
 
