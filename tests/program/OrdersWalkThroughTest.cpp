@@ -25,7 +25,7 @@ constexpr const char* kOrdersSplit = R"(
     wait window CReorgWindow
     shot
     click 64,184
-    wait count 16,432,236,480 ECE4C4 3000
+    wait count 16,432,236,480 807464 3000
     shot
 )";
 // The console saves the game and closes.
@@ -36,7 +36,7 @@ constexpr const char* kOrdersSave = R"(
 )";
 constexpr const char* kOrdersSavedGame = "scenarios/walk.vqg";
 
-constexpr uint32_t kOrdersPlate = 0xECE4C4u;    // (236, 228, 196): a division row's plate
+constexpr uint32_t kOrdersPlate = 0x807464u;    // (128, 116, 100): a division row's plate
 constexpr uint32_t kOrdersSideBar = 0x343A42u;  // (52, 58, 66): the side bar's ground
 constexpr uint32_t kOrdersRule = 0xA09270u;     // (160, 146, 112): the rule's light line
 constexpr uint32_t kOrdersWhite = 0xFFFFFFu;

@@ -131,8 +131,9 @@ constexpr const char* kWalkFirstSlotGetsATeam = R"(
 // The grounds of the sample world's pictures against the colours the game writes on them: the
 // window frame's face under the boxes' pale blue and white lists and the lag window's red marks, the mission rows' hovered and
 // closed looks under their black names, the end pages' faces under the white title, the report's
-// page under its rows' country codes, and each terrain's picture under the province's black name
-// and, halved by the console laid over it, under the console's green.
+// page under its rows' country codes, each look of the division plates under the force pool's
+// black values and the production queue's white ones, and each terrain's picture under the
+// province's black name and, halved by the console laid over it, under the console's green.
 TEST(ScreensReadPicturesTest, TextColoursStandOutFromThePicturesTheyAreWrittenOn) {
     struct SCase {
         std::string picture;
@@ -155,6 +156,11 @@ TEST(ScreensReadPicturesTest, TextColoursStandOutFromThePicturesTheyAreWrittenOn
         {"eyr/eyr.bmp", 512, 100, false, kAlliedGreen},
         {"eyr/eyr.bmp", 512, 100, false, kOwnBrown},
     };
+    for (const char* plate : {"plate_division.bmp", "plate_division_air.bmp", "plate_division_naval.bmp"})
+        for (int look = 0; look < 4; ++look) {
+            cases.push_back({plate, 220 * look + 150, 38, false, kBlack});
+            cases.push_back({plate, 220 * look + 150, 38, false, kWhite});
+        }
     const char* const kTerrains[] = {"plains", "forest", "mountains", "desert", "swamp", "hills", "jungle", "urban"};
     for (const char* terrain : kTerrains) {
         const std::string name = "ill_prov_" + std::string(terrain) + ".bmp";
@@ -338,11 +344,12 @@ TEST_F(ScreensReadWalkThroughTest, FullScreenWindowsCloseByTheirKeyAndTheirTexts
         wait window CTradeWindow
         # the same figures; the convoy routes' descenders reach the buttons of their rows
         texts except over "Energy"|over "Supplies"|over "Money"|over "Manpower"|-->
-        # the trade window's texts read on their grounds, but for the agreement rows and the convoy
-        # list, whose red, pale blue and green no one ground carries
+        # the trade window's texts read on their grounds, the agreement rows' and the convoy list's
+        # on their near-black wells, but for the red of a broken agreement and of a convoy without
+        # ships: no ground that carries the rows' pale blue and green carries it (3.34 on the wells)
         contrast except "
         move 600,700
-        contrast except @330,500,700,700|@720,220,960,430
+        contrast except (contrast 3.34)
         type r
         wait not window CTradeWindow
         type i
@@ -362,6 +369,8 @@ TEST_F(ScreensReadWalkThroughTest, FullScreenWindowsCloseByTheirKeyAndTheirTexts
         wait not window CSummaryWindow
         wait window CProvinceListWindow
         texts
+        # the province list's black rows on their plates and its white title on the side bar
+        contrast except "VICTORY POINTS BY COUNTRY"|Rebels"
     )");
 }
 
@@ -540,14 +549,13 @@ TEST_F(ScreensReadWalkThroughTest, TheNationsNamesUnderTheirShieldsStandApart) {
 
 // In the game, the province window (London at the start: its name in black on the terrain's
 // picture, the neighbours' names, each its first six letters, and the figures in white, every
-// text inside its box), the production queue (the runs'
-// white figures between their arrow buttons, the plates' black lines), the order panel (its black figures) and the technology window's research slots (gold
-// and white team texts) read against what lies under them. Let pass:
-// the budget's red figures on black, whose colour no ground that the white figures beside them
-// also read on can carry (the clock, black while the game runs, reads on its plate); the queue's white values and range of the
-// fighter squadron on its plate, a picture the force pool and the division slots write black on
-// (the values by their place only, so that a faint figure anywhere else still counts);
-// texts drawn before the first check (the start box and hints) are let pass too.
+// text inside its box), the production queue (the runs' white figures between their arrow
+// buttons, the plates' black lines and white values and ranges), the order panel (its black
+// figures) and the technology window's research slots (gold and white team texts) read against
+// what lies under them. Let pass: the budget's red figures on black, whose colour no ground that
+// the white figures beside them also read on can carry (the clock, black while the game runs,
+// reads on its plate); texts drawn before the first check (the start box and hints) are let pass
+// too.
 TEST_F(ScreensReadWalkThroughTest, TheProvinceAndProductionWindowsTextsStandOut) {
     Walk(std::string(walk_fixture::kWalkStartGame) + R"(
         contrast except "
@@ -558,7 +566,7 @@ TEST_F(ScreensReadWalkThroughTest, TheProvinceAndProductionWindowsTextsStandOut)
         type p
         wait window CProductionWindow
         wait count 60,200,600,300 FFFFFF 20
-        contrast except "101.20"|"0.00"|km"|@370,280,520,290
+        contrast except "101.20"|"0.00"
         click 143,126
         wait count 80,540,360,590 000000 100
         contrast except "101.20"|"0.00"

@@ -256,7 +256,7 @@ TEST_F(WalkThroughTest, AForcePoolDivisionIsDeployedALeaderTakesCommandAndAConvo
          R"(
         click 224,78
         wait window CForcePoolWindow
-        wait count 100,244,220,256 ECE4C4 300
+        wait count 100,244,220,256 807464 300
         shot
         click 150,250
         click 450,300
@@ -281,21 +281,33 @@ TEST_F(WalkThroughTest, AForcePoolDivisionIsDeployedALeaderTakesCommandAndAConvo
         shot
     )"
          // Trade window, convoys, supply convoy, London, Bombay; two transports, one escort.
+         // The convoy window, its creation window's two steps and the edit window read on their
+         // grounds (the convoy button's caption too, pressed), but for the red of the convoys
+         // that have no ships: the rows' colours are fixed and no ground that carries their
+         // pale blue and green carries that red by 4.5:1 (3.34 on the windows' near black).
          R"(
+        contrast except "
         click 656,40
         wait window CTradeWindow
         click 854,210
         wait changed 700,120,930,137 1
+        contrast except (contrast 3.34)
         shot
         click 790,634
+        wait changed 640,120,990,150 1
+        contrast except (contrast 3.34)
         click 760,226
+        wait changed 640,120,990,150 1
+        contrast except (contrast 3.34)
         click 760,178
         wait changed 700,120,930,137 1
+        contrast except (contrast 3.34)
         shot
         click 924,182
         click 924,182
         click 924,202
         wait changed 860,196,906,210 1
+        contrast except (contrast 3.34)
         shot
     )" + kWalkSaveFromOptions);
     const std::vector<SWalkScreen> screens = TakeScreens();
@@ -309,7 +321,7 @@ TEST_F(WalkThroughTest, AForcePoolDivisionIsDeployedALeaderTakesCommandAndAConvo
     const SWalkScreen& convoys = screens[5];
     const SWalkScreen& created = screens[6];
     const SWalkScreen& edited = screens[7];
-    constexpr uint32_t kPlate = 0xECE4C4u;       // (236, 228, 196): a pool row's plate
+    constexpr uint32_t kPlate = 0x807464u;       // (128, 116, 100): a pool row's plate
     constexpr uint32_t kPanel = 0x343A42u;       // (52, 58, 66)
     constexpr uint32_t kLogText = 0xD0E8F8u;     // (208, 232, 248)
     constexpr uint32_t kWhite = 0xFFFFFFu;

@@ -238,6 +238,18 @@ TEST_F(WindowWalkThroughTest, TheTradeWindowMakesAnAgreementWithAComputerAndKeep
         wait not window CMessageBoxGoto
         shot
     )"
+         // The pointer on OK while the next proposal must wait: the roll-over's first line fits
+         // its box (which lies over the resource pools' heading and figures); every text reads on
+         // its ground, the new agreement's green name on the well, but for the red of France's
+         // broken agreements and of the convoys without ships.
+         R"(
+        texts except "
+        contrast except "
+        move 640,470
+        wait count 660,480,1024,560 EBE1C8 600
+        texts except over "Energy"|over "Supplies"|over "Money"|over "Manpower"|-->|@700,490,1024,560
+        contrast except (contrast 3.34)
+    )"
          // The automation: the pictures of the panel, once the box is on, and once it is closed.
          R"(
         click 500,731
@@ -265,7 +277,7 @@ TEST_F(WindowWalkThroughTest, TheTradeWindowMakesAnAgreementWithAComputerAndKeep
     constexpr uint32_t kPanelGround = 0x343A42u;    // (52, 58, 66)
     constexpr uint32_t kBoxOff = 0x968A6Cu;         // (150, 138, 108)
     constexpr uint32_t kBoxOn = 0x7B7259u;          // (123, 114, 89)
-    EXPECT_EQ(offered.At(600, 600), kWindowGround);
+    EXPECT_EQ(offered.At(320, 720), kWindowGround);
     // Germany's treaty row under France's two, and the new London-Kiel convoy.
     EXPECT_EQ(offered.Count(368, 556, 440, 574, kTreatyGreen), 0);
     EXPECT_GT(accepted.Count(368, 556, 440, 574, kTreatyGreen), 100);

@@ -1,10 +1,14 @@
 #include "combat/CombatKinds.h"
 #include "core/Text.h"
+#include "engine/draw/Font.h"
 #include "engine/widgets/NewListBox.h"
 #include "screens/ProvinceListSlot.h"
 #include "screens/ProvinceListWindow.h"
 
 #include "UnitWindowTestSupport.h"
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -105,6 +109,32 @@ TEST_F(ProvinceListTest, ResourcePicturesOnlyForResourcesTheProvinceHas) {
     EXPECT_EQ(row.GetResourcePicture(2)->GetPosition().x,
               row.GetResourcePicture(0)->GetPosition().x + row.GetResourcePicture(0)->GetFrameWidth());
     EXPECT_FALSE(Shown(row.GetBattleMarker()));
+}
+
+// A large province's full row (all four resources after an industry of three figures, ten
+// divisions): its resource pictures end before the division count begins.
+TEST_F(ProvinceListTest, ALargeProvincesResourcePicturesEndBeforeItsDivisionCount) {
+    // The row measured in the game's own face, unloaded again for the tests that follow.
+    ASSERT_TRUE(g_font14.Load("gfx\\fonts\\eurostilecond14.bmp", 14));
+    const std::unique_ptr<CFont, void (*)(CFont*)> unload(&g_font14, [](CFont* font) { font->Unload(); });
+    CProvince& province = m_map[1];
+    province.metal = province.energy = province.oil = province.rareMaterials = 5.0f;
+    province.AddBuilding(kBuildingTypeIndustry, 400.0f);
+    province.effectivity = 1.0f;
+    m_player->nationalprovinces.push_back(1);  // its industry counts in full
+    for (int k = 0; k < 8; ++k) m_army.AddDivision(0, "Reserves");
+    ASSERT_GE(province.GetIndustryOutput() + 0.5f, 100.0f);
+    ASSERT_LT(province.GetIndustryOutput() + 0.5f, 1000.0f);
+    CIWProvSlot row(1, false);
+    row.SetPosition(16, 128);
+    row.Draw(0);
+    int picturesEnd = 0;
+    for (int i = 0; i < 4; ++i) {
+        const CSprite* picture = row.GetResourcePicture(i);
+        ASSERT_TRUE(Shown(picture)) << i;
+        picturesEnd = std::max(picturesEnd, picture->GetPosition().x + picture->GetFrameWidth());
+    }
+    EXPECT_LE(picturesEnd, 16 + 200 - g_font14.GetTextWidth("10"));
 }
 
 TEST_F(ProvinceListTest, AClickSelectsTheProvinceAndOpensItsWindowExceptOverTrade) {
