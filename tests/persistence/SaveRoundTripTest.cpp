@@ -9,11 +9,7 @@
 #include "events/net/Network.h"
 #include "events/net/Peer2Peer.h"
 #include "country/CountryKinds.h"
-#include "military/DivisionTemplate.h"
 #include "military/Unit.h"
-#include "rules/Technology.h"
-#include "rules/TechnologyApp.h"
-#include "scripted/Command.h"
 #include "persistence/VersionRecord.h"
 #include "world/Building.h"
 #include "world/GameMap.h"
@@ -58,51 +54,6 @@ TEST_F(SaveRoundTripTest, EveryCountryOfTheSampleWorldMayBuildWhatA1936CountryCo
         EXPECT_EQ(allowed, wanted) << CountryTagFromId(id);
     }
     EXPECT_GE(countries, 70) << "the sample world's countries did not load";
-}
-
-// The forces of 1936 likewise: every country may raise the division and brigade types of the
-// period from the start, and each division type the period did not have yet is opened by a
-// technology of the tree; without both, a country could build militia and transports only.
-TEST_F(SaveRoundTripTest, EveryDivisionTypeIsBuildableFromTheStartOrOpenedByResearch) {
-    StartGame("scenarios\\1936.vqg");
-    const std::set<std::string> kResearchedDivisions = {"paratrooper",    "mechanized",   "escort_carrier",
-                                                        "nuclear_submarine", "flying_bomb", "flying_rocket"};
-    const std::set<std::string> kBrigades1936 = {
-        "artillery",        "anti_tank",             "anti_air",          "police",           "engineer",
-        "armored_car",      "light_armor_brigade",   "cag",               "naval_anti_air_s", "naval_fire_controll_s",
-        "naval_torpedoes_s", "naval_anti_air_l",     "naval_fire_controll_l", "naval_torpedoes_l"};
-    std::string wantedDivisions;
-    for (int type = 0; type < kCountryDivisionTypes; ++type)
-        wantedDivisions += kResearchedDivisions.count(DivisionTypeKeyword(type)) ? '0' : '1';
-    std::string wantedBrigades;
-    for (int type = 0; type < kCountryBrigadeTypes; ++type)
-        wantedBrigades += kBrigades1936.count(BrigadeTypeKeyword(type)) ? '1' : '0';
-    int countries = 0;
-    for (int id = 1; id < kCountryCount; ++id) {
-        const CVQCountry* country = GetCountry(id);
-        if (!country || country->ownedprovinces.empty() || id == kRebelCountry) continue;
-        ++countries;
-        std::string divisions;
-        for (int type = 0; type < kCountryDivisionTypes; ++type) divisions += country->allowed_divisions[type] ? '1' : '0';
-        std::string brigades;
-        for (int type = 0; type < kCountryBrigadeTypes; ++type) brigades += country->allowed_brigades[type] ? '1' : '0';
-        EXPECT_EQ(divisions, wantedDivisions) << CountryTagFromId(id);
-        EXPECT_EQ(brigades, wantedBrigades) << CountryTagFromId(id);
-    }
-    EXPECT_GE(countries, 70) << "the sample world's countries did not load";
-    // Each division type not open at the start is opened by some application's effects.
-    constexpr int kActivateUnitType = 144;
-    std::set<std::string> opened;
-    for (const auto& area : g_technologies) {
-        if (!area) continue;
-        for (const auto& application : area->applications) {
-            if (!application || !application->effects) continue;
-            for (const auto& command : application->effects->commands)
-                if (command && command->type == kActivateUnitType && !command->brigade && command->value > 0.0f)
-                    if (const char* name = DivisionTypeKeyword(command->which)) opened.insert(name);
-        }
-    }
-    EXPECT_EQ(opened, kResearchedDivisions);
 }
 
 // Saving a loaded game and loading that save gives the same file again, on the sample scenario
@@ -703,7 +654,7 @@ TEST_F(SaveRoundTripTest, ComputerPlayersStartingOnALoadLeaveTheGamesGeneratorAl
 // in the commit why the game changed. A change meant only to make the game faster must never
 // need a new digest.
 
-constexpr uint64_t kPinnedThirtyDayDigest = 0x5a1aa5cd4d1df65full;
+constexpr uint64_t kPinnedThirtyDayDigest = 0xc16a562bd009ae3cull;
 
 // FNV-1a over the save, less the header's line of the highest identity given out (see
 // FirstDifference: which identities were taken is not the game's state).

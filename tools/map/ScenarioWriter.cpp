@@ -4,7 +4,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -125,26 +124,6 @@ constexpr const char* kMissions[] = {
 // with research.
 constexpr const char* kBuildings1936[] = {"ic", "coastal_fort", "land_fort", "flak", "infrastructure", "air_base", "naval_base"};
 
-// The division and brigade types a country of 1936 could raise (militia and transports every
-// country may build anyway); paratroopers, mechanised infantry, escort carriers, flying bombs,
-// rockets and nuclear submarines come with the research that activates them.
-constexpr const char* kDivisions1936[] = {
-    "infantry",     "cavalry",          "motorized",       "light_armor",    "armor",         "marine",
-    "bergsjaeger",  "garrison",         "hq",              "militia",        "multi_role",    "interceptor",
-    "strategic_bomber", "tactical_bomber", "naval_bomber", "cas",            "transport_plane", "battleship",
-    "light_cruiser", "heavy_cruiser",   "battlecruiser",   "destroyer",      "carrier",       "submarine",
-    "transport"};
-constexpr const char* kBrigades1936[] = {
-    "artillery", "anti_tank", "anti_air", "police", "engineer", "armored_car", "light_armor_brigade", "cag",
-    "naval_anti_air_s", "naval_fire_controll_s", "naval_torpedoes_s", "naval_anti_air_l", "naval_fire_controll_l",
-    "naval_torpedoes_l"};
-
-void WriteFlagBlock(std::ostream& out, const char* key, const char* const* names, size_t count) {
-    out << "\t" << key << " = {";
-    for (size_t i = 0; i < count; ++i) out << " " << names[i] << " = yes";
-    out << " }\n";
-}
-
 }  // namespace
 
 void WriteScenarioCountries(const std::string& worldFolder, const std::string& outFolder, const std::string& dataFolder) {
@@ -170,9 +149,9 @@ void WriteScenarioCountries(const std::string& worldFolder, const std::string& o
         out << "country = {\n\ttag = " << tag << "\n\tcapital = " << capitalId << "\n";
         for (const auto& [key, amount] : Stocks(t)) out << "\t" << key << " = " << amount << "\n";
         for (const char* mission : kMissions) out << "\t" << mission << " = yes\n";
-        WriteFlagBlock(out, "allowed_buildings", kBuildings1936, std::size(kBuildings1936));
-        WriteFlagBlock(out, "allowed_divisions", kDivisions1936, std::size(kDivisions1936));
-        WriteFlagBlock(out, "allowed_brigades", kBrigades1936, std::size(kBrigades1936));
+        out << "\tallowed_buildings = {";
+        for (const char* building : kBuildings1936) out << " " << building << " = yes";
+        out << " }\n";
         WriteIdList(out, "ownedprovinces", ids);
         const auto held = controlled.find(tag);
         WriteIdList(out, "controlledprovinces", held != controlled.end() ? held->second : ids);
