@@ -166,3 +166,52 @@ TEST_F(PoliticsWalkThroughTest, ItsTextsReadOnTheirGroundsOnEveryPageAndDialog) 
 }
 
 }  // namespace
+
+namespace {
+
+// The negotiations with Australia open on each half's technology tab (disabled here, as neither
+// country has a technology the other lacks, so its list is an empty well). The resources tab puts
+// six resource icons down the half's left edge, each beside its slider, in place of the item list;
+// the other half keeps its list until its own resources tab is clicked.
+TEST_F(PoliticsWalkThroughTest, TheNegotiationsResourcesTabShowsItsIconsAndSlidersOnEitherHalf) {
+    Walk(std::string(walk_fixture::kWalkStartGame) + kPolWalkOpen + "\nclick " + kPolAustraliaRow + R"(
+        wait count 100,322,200,338 FFBD00 1
+        click 880,190
+        wait changed 416,400,976,660 20000
+        move 600,20
+        shot
+        click 554,204
+        wait changed 436,236,620,400 100
+        move 600,20
+        shot
+        click 820,204
+        wait changed 716,236,900,400 100
+        move 600,20
+        shot
+    )");
+    const std::vector<SPolScreen> screens = TakeScreens(3);
+    ASSERT_FALSE(screens.empty());
+    constexpr uint32_t kWell = 0x767676u;  // (118, 118, 118): the lists' wells
+    // The halves' item lists (player's from x 436, target's from x 716) and their icon columns.
+    const struct {
+        const char* half;
+        int left;
+        size_t shown;  // the first picture with the half's resources tab shown
+    } kHalves[] = {{"player's", 436, 1}, {"target's", 716, 2}};
+    for (const auto& half : kHalves) {
+        for (size_t i = 0; i < screens.size(); ++i) {
+            const SPolScreen& screen = screens[i];
+            const bool resources = i >= half.shown;
+            // Six icons, 32 apart from y 232, each on neither the well nor the dialog's ground.
+            for (int k = 0; k < 6; ++k) {
+                const uint32_t icon = screen.At(half.left + 15, 245 + 32 * k);
+                EXPECT_EQ(resources, icon != kWell && icon != kPolDialogGround) << half.half << " picture " << i << " icon " << k;
+            }
+            // The sliders' column to the right of the icons.
+            EXPECT_EQ(resources, screen.Changed(screens[0], half.left + 56, 236, half.left + 184, 420) > 1000)
+                << half.half << " picture " << i;
+        }
+    }
+}
+
+}  // namespace

@@ -28,15 +28,20 @@ constexpr uint32_t kSeaWalkBlack = 0x000000u;
 TEST_F(SeaAndBattleWalkThroughTest, TheSeaWindowListsTheNeighboursAndARowMovesThereWithTheMap) {
     // Pictures of London's window, of the sea window, and once the map moved to the neighbour, the
     // pointer taken off the window (a roll-over text comes beside it after a real-time delay).
+    // The zone's black name reads on the light band at the picture's top, the neighbours' white
+    // names on its blue (the clock's grey on its plate is let pass, as everywhere).
     Walk(std::string(walk_fixture::kWalkStartGame) + R"(
         shot
+        contrast except "
         click 600,250
         wait window CSeaWindow
         shot
+        contrast except "0:00 Jan 1, 1936"
         click 150,132
         wait changed 300,100,1024,660 200000
         move 1010,300
         shot
+        contrast except "0:00 Jan 1, 1936"
     )");
     const std::vector<SSeaWalkScreen> screens = TakeScreens(3);
     ASSERT_FALSE(screens.empty());
@@ -69,7 +74,9 @@ TEST_F(SeaAndBattleWalkThroughTest, TheSeaWindowListsTheNeighboursAndARowMovesTh
 // hours (the clock follows the passes). A click on the army's counter on the map shows its
 // unit window with the battle's row under its head (the progress bar red for the defenders, blue
 // for the rebels); a click on that row opens the battle window: its backdrop over the window's top,
-// the sides' division rows from (16, 336) and (160, 336) and the progress bar at y 312.
+// the sides' division rows from (16, 336) and (160, 336) and the progress bar at y 312. The row's
+// black province name and division counts read on its plate, and the attacker's division figure
+// at (64, 240) stands clear of the leader's portrait at (20, 216).
 TEST_F(SeaAndBattleWalkThroughTest, AClickOnAFightingArmyLeadsToItsBattleWindow) {
     // Four game hours in, a picture; then of the unit window once its battle row shows, and of the
     // battle window.
@@ -81,12 +88,15 @@ TEST_F(SeaAndBattleWalkThroughTest, AClickOnAFightingArmyLeadsToItsBattleWindow)
         wait date 1936 1 1 4
         shot
         click 531,386
+        contrast except "
         wait window CUnitWindow
         wait count 24,240,232,256 CD3031 100
         shot
+        contrast except "0:00 Jan 1, 1936"
         click 120,220
         wait window CBattleWindow
         shot
+        contrast except "0:00 Jan 1, 1936"
     )");
     const std::vector<SSeaWalkScreen> screens = TakeScreens(3);
     ASSERT_FALSE(screens.empty());

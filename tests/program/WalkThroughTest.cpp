@@ -249,7 +249,9 @@ TEST_F(WalkThroughTest, TheTechnologyWindowFillsASlotStartsAndCancelsResearchAnd
 // The forces: the pool's first reserve division is placed on the map from the pool's row and
 // forms a new army; that army's leader is replaced from the leader window; in the trade window's
 // convoy list a supply convoy from London to Bombay is created and given two transports and an
-// escort. The saved game holds the army with its division and leader, and the convoy.
+// escort. The saved game holds the army with its division and leader, and the convoy. The unit
+// window's speed line stands clear of the portrait (a leader's or the silhouette of none) and the
+// leader window's rows keep their lines inside the window, each readable on its ground.
 TEST_F(WalkThroughTest, AForcePoolDivisionIsDeployedALeaderTakesCommandAndAConvoyIsCreatedAndEdited) {
     Walk(std::string(kWalkStartGame) +
          // Pool, its third row, a province of England; the army list, the new army, its leader.
@@ -263,15 +265,18 @@ TEST_F(WalkThroughTest, AForcePoolDivisionIsDeployedALeaderTakesCommandAndAConvo
         wait pixel 150,250 343A42
         wait count 284,676,600,690 D0E8F8 300
         shot
+        contrast except "
         click 64,78
         wait window CArmyListWindow
         click 130,305
         wait window CUnitWindow
         shot
+        contrast except "0:00 Jan 1, 1936"
         click 45,150
         wait window CLeaderWindow
         wait count 70,116,160,130 FFFFFF 100
         shot
+        contrast except "0:00 Jan 1, 1936"
         click 48,336
         wait not window CLeaderWindow
         click 64,78
@@ -279,6 +284,7 @@ TEST_F(WalkThroughTest, AForcePoolDivisionIsDeployedALeaderTakesCommandAndAConvo
         click 130,305
         wait window CUnitWindow
         shot
+        contrast except "0:00 Jan 1, 1936"
     )"
          // Trade window, convoys, supply convoy, London, Bombay; two transports, one escort.
          // The convoy window, its creation window's two steps and the edit window read on their

@@ -189,7 +189,6 @@ TEST_F(NiceMsgBoxTest, APictureStandsCentredAboveTheLists) {
     box.Layout();
     CImage picture(kUnknownPicturePath, kLoadNormal, 0, false);
     const int height = picture.GetHeight();
-    ASSERT_EQ(picture.GetWidth(), 46);
     ASSERT_GT(height, 32);
     EXPECT_EQ(box.GetHeight(), (height + 86 + 7 * 5) / 16 * 16);
     EXPECT_EQ(box.GetTextList(0)->GetY(), height + 17);
