@@ -226,8 +226,21 @@ void CheckConvoyRoutes() {
 }
 
 void RemoveConvoyMarks(CConvoy& convoy) {
-    // A path that passes a province twice marks it twice.
-    ForEachMarkedProvince([&](CProvince& province) { std::erase(province.convoys, &convoy); });
+    // A path that passes a province twice marks it twice. The owners' list runs beside the
+    // convoys' and loses the same entries, so a removed convoy's owner is listed no more.
+    ForEachMarkedProvince([&](CProvince& province) {
+        std::vector<CConvoy*>& convoys = province.convoys;
+        std::vector<int>& owners = province.convoyCountries;
+        size_t kept = 0;
+        for (size_t k = 0; k < convoys.size(); ++k) {
+            if (convoys[k] == &convoy) continue;
+            if (k < owners.size()) owners[kept] = owners[k];
+            convoys[kept++] = convoys[k];
+        }
+        if (kept == convoys.size()) return;
+        convoys.resize(kept);
+        if (owners.size() > kept) owners.resize(kept);
+    });
     RemoveAreaConvoyMarks(&convoy);
 }
 

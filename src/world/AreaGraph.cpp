@@ -5,8 +5,10 @@
 #include "world/AreaConvoyMarks.h"
 #include "world/Building.h"
 #include "world/Province.h"
+#include "world/ProvinceArrayGeneration.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <unordered_set>
 #include <utility>
@@ -458,15 +460,63 @@ void OrderLandAreasAsBuilt(CVQCountry* country) {
     PutInOrder(country->landAreas, ordered);
 }
 
-// Every area's borders listed as a fresh build lists them, from its provinces in their order.
-void ListNeighboursAsBuilt() {
-    const auto recount = [](CVQOwnerArea* area) {
-        if (!area->neighbours.IsLocked()) area->ComputeNeighbours();
+// Which provinces list each province among their leading neighbours, as offsets into one array:
+// the map need not list a pair both ways (the leading records stop at the first inland water).
+// Made again when the land's shape or the province array changes.
+struct SListedBy {
+    uint64_t shape = 0;
+    int generation = -1;
+    int count = -1;
+    std::vector<int> starts;  // count + 1 offsets into ids
+    std::vector<int> ids;
+};
+SListedBy s_listedBy;
+
+const SListedBy& ListedBy() {
+    SListedBy& index = s_listedBy;
+    const int count = g_provinceCount;
+    if (index.shape == GetLandShapeEpoch() && index.generation == GetProvinceArrayGeneration() && index.count == count)
+        return index;
+    index.shape = GetLandShapeEpoch();
+    index.generation = GetProvinceArrayGeneration();
+    index.count = count;
+    index.starts.assign(static_cast<size_t>(count) + 1, 0);
+    const auto forEachLink = [&](auto&& visit) {
+        for (int id = 0; id < count; ++id)
+            for (int i = 0; i < g_provinces[id].GetNeighbourCount(); ++i)
+                if (const int n = g_provinces[id].GetNeighbourId(i); n >= 0 && n < count) visit(id, n);
     };
-    ForEachLive(g_seaAreas, recount);
-    ForEachLive(g_lakeAreas, recount);
-    for (int c = 1; c < kCountryCount; ++c)
-        if (CVQCountry* country = g_countries[c]) ForEachLive(country->landAreas, recount);
+    forEachLink([&](int, int n) { ++index.starts[static_cast<size_t>(n) + 1]; });
+    for (size_t k = 1; k < index.starts.size(); ++k) index.starts[k] += index.starts[k - 1];
+    index.ids.resize(static_cast<size_t>(index.starts.back()));
+    std::vector<int> next(index.starts.begin(), index.starts.end() - 1);
+    forEachLink([&](int id, int n) { index.ids[static_cast<size_t>(next[static_cast<size_t>(n)]++)] = id; });
+    return index;
+}
+
+// Lists the borders as a fresh build lists them (from each area's provinces in their order) for
+// every area whose list a change of hands can have altered: the areas whose provinces changed
+// (`touched`, with every land area of the two countries, which their reordering may touch) and
+// every area holding a province that lists one of theirs, or the province that changed hands,
+// as a neighbour. No other area has a province beside one whose area changed.
+void ListNeighboursAsBuilt(std::vector<CVQOwnerArea*>& touched, const CProvince* changed, const CVQCountry* oldController,
+                           const CVQCountry* newController) {
+    for (const CVQCountry* country : {oldController, newController})
+        if (country) ForEachLive(country->landAreas, [&](CVQLandArea* area) { touched.push_back(area); });
+    const SListedBy& listedBy = ListedBy();
+    std::vector<CVQOwnerArea*> relist = touched;
+    const auto beside = [&](const CProvince* p) {
+        const int id = p->GetIndex();
+        if (id < 0 || id >= listedBy.count) return;
+        for (int k = listedBy.starts[static_cast<size_t>(id)]; k < listedBy.starts[static_cast<size_t>(id) + 1]; ++k)
+            if (CVQOwnerArea* area = g_provinces[listedBy.ids[static_cast<size_t>(k)]].area) relist.push_back(area);
+    };
+    beside(changed);
+    for (CVQOwnerArea* area : touched) ForEachLive(area->provinces, beside);
+    std::sort(relist.begin(), relist.end());
+    relist.erase(std::unique(relist.begin(), relist.end()), relist.end());
+    for (CVQOwnerArea* area : relist)
+        if (!area->neighbours.IsLocked()) area->ComputeNeighbours();
 }
 
 }  // namespace
@@ -475,6 +525,8 @@ void UpdateAreasOnControllerChange(CProvince* p, CVQCountry* newController, CVQC
     if (!p || !p->IsLand()) return;
     CVQLandArea* old = oldController && p->area ? p->area->AsLandArea() : nullptr;
     if (newController == oldController && old) return;
+    // The areas whose provinces change here; each is alive when the borders are listed again.
+    std::vector<CVQOwnerArea*> touched;
     if (old) {
         for (int i = 0; i < p->GetNeighbourCount(); ++i) {
             const CProvince* n = LeadingNeighbour(*p, i);
@@ -488,12 +540,16 @@ void UpdateAreasOnControllerChange(CProvince* p, CVQCountry* newController, CVQC
             ForgetArea(old);
             UnlistLandArea(old, oldController);
             DeleteArea(old);
-        } else if (old->GetProvinceCount() > 1) {
-            SplitArea(old, oldController, p);
-            old->ChooseMainProvince();
+        } else {
+            touched.push_back(old);
+            if (old->GetProvinceCount() > 1) {
+                SplitArea(old, oldController, p);
+                old->ChooseMainProvince();
+            }
         }
     } else if (p->area) {
         // A province whose area is no land area (it had no controller before): leave it cleanly.
+        touched.push_back(p->area);
         p->area->RemoveProvince(p);
         p->area = nullptr;
     }
@@ -511,6 +567,7 @@ void UpdateAreasOnControllerChange(CProvince* p, CVQCountry* newController, CVQC
             CVQLandArea* keep = offered->GetProvinceCount() > target->GetProvinceCount() ? offered : target;
             CVQLandArea* merged = keep == offered ? target : offered;
             MergeArea(keep, merged);
+            std::erase(touched, merged);
             UnlistLandArea(merged, newController);
             DeleteArea(merged);
             target = keep;
@@ -532,7 +589,8 @@ void UpdateAreasOnControllerChange(CProvince* p, CVQCountry* newController, CVQC
     }
     if (oldController != newController) OrderLandAreasAsBuilt(oldController);
     OrderLandAreasAsBuilt(newController);
-    ListNeighboursAsBuilt();
+    if (target) touched.push_back(target);
+    ListNeighboursAsBuilt(touched, p, oldController, newController);
     RebuildAreas();
 }
 

@@ -227,6 +227,48 @@ TEST_F(TraderTest, PartnerScoreWeighsWhatTheyTradeAndNeverSupplies) {
     EXPECT_LT(m_trader->RatePartner(kSecond, volume, rate), 0.0f) << "trade efficiency below 0.45";
 }
 
+// The partner search skips reading a partner that could not beat the best so far: whatever the
+// partner's amounts, its full score never passes the bound the skip uses, and a bar under the
+// full score reads it and gives that score.
+TEST_F(TraderTest, APartnerLeftUnreadCouldNotHaveBeatenTheBar) {
+    struct Case {
+        const char* name;
+        float needs[kMoneyR + 1];  // oil, energy, metal, rare materials, money
+        float production[kMoneyR + 1];
+        float expense[kMoneyR + 1];  // delivered away each day
+    } const kCases[] = {
+        {"wants what the partner has spare", {3.0f, 0, 0, 0, 0}, {20.0f, 0, 0, 0, 0}, {}},
+        {"wants more than the partner has", {30.0f, 0, 2.0f, 0, 0}, {5.0f, 0, 1.0f, 0, 0}, {}},
+        {"sells what the partner lacks", {-8.0f, 0, 0, 0, 1.0f}, {0, 0, 0, 0, 40.0f}, {3.0f, 0, 0, 0, 0}},
+        {"sells more than the partner takes", {0, -30.0f, 0, 0, 2.0f}, {0, 0, 0, 0, 40.0f}, {0, 1.0f, 0, 0, 0}},
+        {"buys and sells", {4.0f, -6.0f, 0.05f, -0.05f, 0}, {10.0f, 0, 1.0f, 0, 0}, {0, 2.0f, 0, 0.5f, 0}},
+        {"wants what the partner lacks too", {5.0f, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {2.0f, 0, 0, 0, 0}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CVQCountry& partner = AI(kSecond);
+        for (int r = 0; r <= kMoneyR; ++r) {
+            m_trader->needs[r] = c.needs[r];
+            partner.resProduction[r] = c.production[r];
+            partner.resTradeOut[r] = c.expense[r];
+        }
+        float volume = 0.0f, rate = 0.0f;
+        const float score = m_trader->RatePartner(kSecond, volume, rate);
+        const float fullVolume = volume;
+        for (const float bar : {score * 0.5f, score - 1e-3f, score, score * 1.5f, score + 1.0f}) {
+            SCOPED_TRACE(bar);
+            const float barred = m_trader->RatePartner(kSecond, volume, rate, bar);
+            if (score > bar) {
+                EXPECT_EQ(barred, score) << "a partner that beats the bar is read in full";
+                EXPECT_EQ(volume, fullVolume);
+            } else {
+                EXPECT_LE(barred, bar);
+                EXPECT_GE(barred, score) << "the bound is never under the score the amounts give";
+            }
+        }
+    }
+}
+
 // A computer asked for military access answers the country that asked, named at 30 of the record.
 TEST_F(TraderTest, AComputerAnswersTheCountryThatAskedForAccess) {
     StartKing(kSecond);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -153,21 +154,41 @@ TEST_F(AreaGraphTest, SeededCapturesKeepTheGraphWhole) {
     }
 }
 
-// A loaded game builds its areas afresh; play patches them on each change of hands. After every
-// capture the patched areas stand in the fresh build's order (each capture then goes on from the
-// fresh build), through splits, merges and an island taken and lost (the corner cut off by sea).
+// A loaded game builds its areas afresh; play patches them on each change of hands, going on
+// from its own patched graph. After every capture the patched areas stand in the fresh build's
+// order, through splits, merges and an island taken and lost (the corner cut off by sea), and
+// with lakes that list land which does not list them back (a land province's leading records stop
+// at its first inland water): a change of hands there alters a list no changed area names.
 TEST_F(AreaGraphTest, SeededCapturesLeaveTheAreasInTheOrderAFreshBuildGives) {
     std::mt19937 random(7);
     const int island = Id(kGridSide - 1, kGridSide - 1);
+    std::vector<int> lakes;
     for (int id = 1; id < g_provinceCount; ++id) {
         const int roll = static_cast<int>(random() % 10);
         if (roll == 0 || id == island - 1 || id == island - kGridSide) m_map.SetRow(id, {kTerrainSea, 3, {}});
-        else if (roll == 1) m_map.SetRow(id, {kTerrainInlandWater, kAreaInlandWater, {}});
+        else if (roll == 1) m_map.SetRow(id, {kTerrainInlandWater, kAreaInlandWater, {}}), lakes.push_back(id);
         else Hold(id, static_cast<int>(random() % 5));
     }
     ASSERT_TRUE(m_map[island].IsLand());
+    int oneWay = 0;
+    for (int lake : lakes) {
+        const int far = g_provinceCount - lake;  // across the grid, nowhere near
+        if (far == lake || !m_map[far].IsLand()) continue;
+        m_map[lake].AddNeighbour({far, kAdjacencyPlain, 0});
+        ++oneWay;
+    }
+    ASSERT_GT(oneWay, 2);
+    std::vector<CVQCountry*> start(static_cast<size_t>(g_provinceCount));
+    for (int id = 1; id < g_provinceCount; ++id) start[static_cast<size_t>(id)] = m_map[id].GetController();
+
+    // Play: every capture patches the graph the last one left.
     BuildSeaAndLakeAreas();
-    int splits = 0, merges = 0, islands = 0;
+    struct SCapture {
+        int id, country;
+        std::string order;
+    };
+    std::vector<SCapture> played;
+    int splits = 0, merges = 0, islands = 0, farSides = 0;
     for (int step = 0; step < 600; ++step) {
         const int id = 1 + static_cast<int>(random() % static_cast<unsigned>(g_provinceCount - 1));
         if (!m_map[id].IsLand()) continue;
@@ -180,15 +201,27 @@ TEST_F(AreaGraphTest, SeededCapturesLeaveTheAreasInTheOrderAFreshBuildGives) {
         splits += before && before->landAreas.GetCount() > beforeAreas;
         merges += country && Country(country).landAreas.GetCount() < takerAreas;
         islands += id == island;
-        const std::string played = Order();
-        DestroyAllAreas();
-        BuildSeaAndLakeAreas();
-        ASSERT_EQ(played, Order()) << "after capture " << step << " of province " << id;
+        farSides += std::find(lakes.begin(), lakes.end(), g_provinceCount - id) != lakes.end();
         ASSERT_EQ(Broken(), "") << "after capture " << step << " of province " << id;
+        played.push_back({id, country, Order()});
     }
     EXPECT_GT(splits, 0);
     EXPECT_GT(merges, 0);
     EXPECT_GT(islands, 1);
+    EXPECT_GT(farSides, 2);
+
+    // The same hands changed quietly, the graph built afresh after each. The countries' lists of
+    // provinces, which a build walks, are made again in the order play made them.
+    DestroyAllAreas();
+    for (int id = 1; id < g_provinceCount; ++id) m_map[id].AssignController(nullptr);
+    for (int id = 1; id < g_provinceCount; ++id) m_map[id].AssignController(start[static_cast<size_t>(id)]);
+    for (size_t step = 0; step < played.size(); ++step) {
+        const SCapture& capture = played[step];
+        m_map[capture.id].AssignController(capture.country ? &Country(capture.country) : nullptr);
+        BuildSeaAndLakeAreas();
+        ASSERT_EQ(capture.order, Order()) << "after capture " << step << " of province " << capture.id;
+        DestroyAllAreas();
+    }
 }
 
 TEST_F(AreaGraphTest, CapturesMakeMergeAndSplitAreas) {

@@ -255,7 +255,7 @@ float CAITraderMinister::WeighRoute(int c, float score, float volume, CLandReach
     return std::min(score, score / (static_cast<float>(n) / static_cast<float>(ships)) * MiscEconomy(kSeaRouteWeight));
 }
 
-float CAITraderMinister::RatePartner(int c, float& volume, float& rate) const {
+float CAITraderMinister::RatePartner(int c, float& volume, float& rate, float beat) const {
     const CVQAI* country = GetCountry();
     const CVQCountry& partner = *::GetCountry(c);
     float buy = 0.0f, sell = 0.0f;
@@ -268,6 +268,17 @@ float CAITraderMinister::RatePartner(int c, float& volume, float& rate) const {
     rate = country->RateTradeDealSide(c, true, false);
     if (rate > 2.0f) return -1.0f;
     const float divisor = std::max(rate * rate, 0.0001f);
+    // The most the amounts could give: every want met and every offer taken whole. Each term is
+    // no less than the one the amounts give and is summed in the same order, so the rounded
+    // score cannot pass it either.
+    float buyMost = 0.0f, sellMost = 0.0f;
+    for (int r = 0; r < kTradedResources; ++r) {
+        const float v = Value(*country, r);
+        if (needs[r] > 0.1f) buyMost += v * needs[r];
+        if (-needs[r] > 0.1f) sellMost += v * -needs[r];
+    }
+    const float most = (std::min(sellMost, buyMost) + buyMost) * f / divisor;
+    if (!(most > beat)) return most;
     for (int r = 0; r < kTradedResources; ++r) {
         // What the country neither wants nor offers adds nothing: the partner's amount (its money
         // reading walks every unit it commands) is left unread.
@@ -303,7 +314,7 @@ void CAITraderMinister::SeekTrade() {
         if (IsHumanCountry(c) && now - country->diplomaticdates[c].GetTotalHours() < kHumanCooldownHours) return;
         if (PassOverRefused(c)) continue;
         float volume = 0.0f, rate = 1.0f;
-        float score = RatePartner(c, volume, rate);
+        float score = RatePartner(c, volume, rate, bestScore);
         if (!(score > bestScore)) continue;
         score = WeighRoute(c, score, volume, reach);
         if (score > bestScore) best = c, bestScore = score, bestRate = rate;

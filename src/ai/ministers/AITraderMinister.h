@@ -41,7 +41,9 @@ public:
     // when passed over, with the goods volume and the price factor.
     bool IsPartnerOpen(int partner) const;
     bool PassOverRefused(int partner);
-    float RatePartner(int partner, float& volume, float& rate) const;
+    // A partner that could not score above `beat` whatever its amounts is not read further: the
+    // answer is then that highest score it could reach (no more than `beat`) with no volume.
+    float RatePartner(int partner, float& volume, float& rate, float beat = -1.0f) const;
     // Makes up the agreement with the chosen partner from both sides' positions and offers it
     // when it carries goods; the needs take what it settles.
     void ComposeDeal(int partner, float rate);

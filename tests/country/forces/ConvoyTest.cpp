@@ -53,12 +53,12 @@ protected:
         m_enemy->GetRelation(kConvoyHome).war = 1;
     }
 
-    CConvoy& AddConvoy(const std::vector<int>& path, bool supply) {
-        auto* convoy = new CConvoy(kConvoyHome);
+    CConvoy& AddConvoy(const std::vector<int>& path, bool supply, int owner = kConvoyHome) {
+        auto* convoy = new CConvoy(owner);
         convoy->AssignNewID();
         convoy->SetPath(path);
         convoy->m_supply = supply;
-        m_home->convoys.AddTail(convoy);
+        (owner == kConvoyHome ? m_home : m_enemy)->convoys.AddTail(convoy);
         return *convoy;
     }
 
@@ -252,21 +252,25 @@ TEST_F(ConvoyTest, AConvoyTakenOffTheMarkersLeavesNoneWhereItsPathPassedTwice) {
     CheckConvoyRoutes();
     ASSERT_EQ(m_world.Province(5).convoys.size(), 2u);
     convoy.RemoveFromMarkers();
-    for (int id : {5, 6}) EXPECT_TRUE(m_world.Province(id).convoys.empty()) << id;
+    for (int id : {5, 6}) {
+        EXPECT_TRUE(m_world.Province(id).convoys.empty()) << id;
+        EXPECT_TRUE(m_world.Province(id).convoyCountries.empty()) << id << ": the owner of no convoy listed";
+    }
 }
 
 // The marks come off where the last check made them, whatever the convoy's path and ports are
 // now: a new path leaves the old one's provinces clean, an area no province names any more keeps
-// no pointer to the convoy, and the other convoys' marks stay.
+// no pointer to the convoy, and the other convoys' marks stay, each beside its own owner.
 TEST_F(ConvoyTest, AConvoyTakenOffTheMarkersLeavesNoneWhereTheLastCheckMarkedIt) {
     auto first = std::make_unique<CVQOwnerArea>(kOwnerAreaLand);
     auto second = std::make_unique<CVQOwnerArea>(kOwnerAreaLand);
     m_world.Province(1).area = first.get();
     m_world.Province(2).area = second.get();
     CConvoy& convoy = AddConvoy({1, 5, 6, 2}, true);
-    CConvoy& other = AddConvoy({1, 5, 2}, true);
+    CConvoy& other = AddConvoy({1, 5, 2}, true, kConvoyEnemy);
     CheckConvoyRoutes();
     ASSERT_EQ(second->convoys[1].GetCount(), 2);
+    ASSERT_EQ(m_world.Province(5).convoyCountries.size(), 2u);
 
     convoy.SetPath({3, 7, 4});
     m_world.Province(2).area = nullptr;
@@ -276,6 +280,8 @@ TEST_F(ConvoyTest, AConvoyTakenOffTheMarkersLeavesNoneWhereTheLastCheckMarkedIt)
     EXPECT_FALSE(first->convoys[0].Contains(&convoy));
     EXPECT_FALSE(second->convoys[1].Contains(&convoy)) << "an area no province names";
     EXPECT_EQ(m_world.Province(5).convoys, (std::vector<CConvoy*>{&other}));
+    EXPECT_EQ(m_world.Province(5).convoyCountries, (std::vector<int>{kConvoyEnemy}));
+    EXPECT_TRUE(m_world.Province(6).convoyCountries.empty());
     EXPECT_TRUE(first->convoys[0].Contains(&other));
     EXPECT_TRUE(second->convoys[1].Contains(&other));
     m_world.Province(1).area = nullptr;
