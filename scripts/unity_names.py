@@ -9,6 +9,8 @@ a name of a namespace of the folder's headers that a batched file opens with `us
 (which reaches the later files of its batch as well). Files of
 VQ_UNITY_ALONE and folders of VQ_UNITY_OFF are compiled on their own and left out.
 
+The test binaries' files are checked alike (test_clashes).
+
 Usage: scripts/unity_names.py [TOP]   (exit status 1 when a name is defined twice)
 """
 import os
@@ -20,7 +22,7 @@ TOP = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.p
 DECLARATION = re.compile(
     r'^(?:template\s*<[^>]*>\s*)?(?:(?:static|inline|constexpr|const|extern)\s+)*'
     r'[\w:<>,*& ]*?\b(\w+)\s*(?:\(|=|\[|\{|;)')
-TYPE = re.compile(r'^(?:struct|class|union|enum(?:\s+class)?|using)\s+(\w+)')
+TYPE = re.compile(r'^(?:struct|class|union|enum(?:\s+class)?|using)\s+(?:\w+::)*(\w+)')
 CONSTANT = re.compile(r'\b(k[A-Z]\w*)\s*(?:=|\[)')
 USING = re.compile(r'^using namespace (\w+);', re.M)
 KEYWORDS = {'return', 'if', 'for', 'while', 'switch', 'namespace', 'operator', 'sizeof', 'static_assert'}
@@ -31,9 +33,10 @@ def cmake_list(text, name):
     return m.group(1).split() if m else []
 
 
-def local_names(path, namespace=r'', statics=True):
+def local_names(path, namespace=r'', statics=True, lines=None):
     """Names declared at the top level of the file's unnamed namespaces, and file-scope statics;
-    with a namespace's name, those declared at the top level of that namespace."""
+    with a namespace's name, those declared at the top level of that namespace. With a dict as
+    lines, each name's declaring line is kept there too."""
     names = set()
     inside = False
     depth = 0
@@ -50,15 +53,47 @@ def local_names(path, namespace=r'', statics=True):
             top = depth == 0 and (inside or (statics and code.startswith('static ')))
             if top and code and not code[0].isspace():
                 kind = TYPE.match(code)
+                found = []
                 if kind:
-                    names.add(kind.group(1))
+                    found.append(kind.group(1))
                 else:
                     m = DECLARATION.match(code)
                     if m and m.group(1) not in KEYWORDS:
-                        names.add(m.group(1))
-                    names.update(CONSTANT.findall(code))
+                        found.append(m.group(1))
+                    found += CONSTANT.findall(code)
+                names.update(found)
+                if lines is not None:
+                    for name in found:
+                        lines.setdefault(name, code.strip())
             depth += code.count('{') - code.count('}')
     return names
+
+
+def test_clashes():
+    """The same for the test binaries, each of which batches every file under its folder of tests/:
+    a local name is declared by one file only, unless every file declares it alike (an alias such
+    as `namespace fs = std::filesystem;`). The test macros are left out."""
+    clashes = []
+    tests = os.path.join(TOP, 'tests')
+    for binary in sorted(os.listdir(tests)):
+        where = os.path.join(tests, binary)
+        if binary == 'support' or not os.path.isdir(where):
+            continue
+        owners = {}
+        for folder, _, files in sorted(os.walk(where)):
+            for name in sorted(files):
+                if not name.endswith('.cpp'):
+                    continue
+                path = os.path.join(folder, name)
+                lines = {}
+                for local in local_names(path, lines=lines):
+                    if local == 'namespace' or re.fullmatch(r'[A-Z_]+', local):
+                        continue
+                    owners.setdefault(local, []).append((os.path.relpath(path, where), lines.get(local)))
+        for local, files in sorted(owners.items()):
+            if len(files) > 1 and len({line for _, line in files}) > 1:
+                clashes.append('tests/%s: %s in %s' % (binary, local, ', '.join(f for f, _ in files)))
+    return clashes
 
 
 def main():
@@ -96,6 +131,7 @@ def main():
         for local, files in sorted(owners.items()):
             if len(files) > 1:
                 clashes.append('src/%s: %s in %s' % (folder, local, ', '.join(files)))
+    clashes += test_clashes()
     for clash in clashes:
         print('local name defined twice in one folder\'s unity batches: ' + clash, file=sys.stderr)
     return 1 if clashes else 0

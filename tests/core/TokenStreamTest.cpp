@@ -34,7 +34,7 @@ std::ostream& operator<<(std::ostream& out, const SExpectedToken& token) {
 
 // Every token up to the end of input, as a reader sees them (Peek, then Next). The count is
 // bounded so that a tokenizer that stops making progress fails instead of hanging.
-std::vector<SExpectedToken> ReadAll(CTokenStream& stream) {
+std::vector<SExpectedToken> ReadAllTokens(CTokenStream& stream) {
     std::vector<SExpectedToken> tokens;
     for (int guard = 0; guard < 1000000; ++guard) {
         const CToken& token = stream.Peek();
@@ -48,7 +48,7 @@ std::vector<SExpectedToken> ReadAll(CTokenStream& stream) {
 std::vector<SExpectedToken> Tokenize(const std::string& text) {
     CTokenStream stream;
     stream.OpenText(text, "test.txt");
-    return ReadAll(stream);
+    return ReadAllTokens(stream);
 }
 
 class TokenStreamTest : public ::testing::Test {
@@ -345,7 +345,7 @@ TEST_F(TokenStreamFileTest, ReadsAcrossBufferRefills) {
 
     CTokenStream stream;
     ASSERT_TRUE(stream.Open("db\\big.txt", "r"));
-    const std::vector<SExpectedToken> tokens = ReadAll(stream);
+    const std::vector<SExpectedToken> tokens = ReadAllTokens(stream);
     ASSERT_EQ(tokens.size(), 1u + 3u * 30000u + 1u);
     EXPECT_EQ(tokens[0], (SExpectedToken{W, "a\nb"}));
     EXPECT_EQ(tokens[1], (SExpectedToken{468, "x"}));

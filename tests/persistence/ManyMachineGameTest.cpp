@@ -285,8 +285,12 @@ protected:
         line.text = text;
         const EventBlock block = EncodeRecord(line);
         const auto length = static_cast<uint16_t>(block.size() + 2);
-        std::vector<uint8_t> message{kNetMessageEvent, static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8)};
-        message.insert(message.end(), block.begin(), block.end());
+        // Sized at once: GCC's -O2 takes an insert after a three-byte list for an overflow.
+        std::vector<uint8_t> message(block.size() + 3);
+        message[0] = kNetMessageEvent;
+        message[1] = static_cast<uint8_t>(length);
+        message[2] = static_cast<uint8_t>(length >> 8);
+        std::copy(block.begin(), block.end(), message.begin() + 3);
         return message;
     }
 

@@ -48,7 +48,6 @@ protected:
         CopySampleFolders(root, {"scenarios"});
         InvalidateDataPathCache();
         BuildKeywordMap();
-        MakeProvinceArrayFromTable(root / "db" / "province.csv");
         g_global = new CVQGlobal;
         g_global->LoadUnitTypes();
         g_global->strengthHistories.assign(kStrengthHistoryCount, CStrengthHistory());

@@ -77,13 +77,14 @@ inline const std::vector<std::string> kPerMachineKeys = {"header/id",  "header/s
                                                          "country/aistate", "eyr"};
 
 // The world a machine builds before its game, on the copy of the sample world at root: the
-// province table, the rules as the program's start-up reads them (the ministers' and ideas'
+// rules as the program's start-up reads them (the ministers' and ideas'
 // modifiers, the unit modifiers, the revolt claims, the unit types), the map and province
 // database, the map view and the clock. The view is the program's own: through it the provinces
 // hear the game-wide events (their hours, days, battles). A naval table of the right stamp stands
-// in for the slow build. False when the map would not load.
+// in for the slow build. False when the map would not load. The map makes the province array
+// (at its full length), so no array is made before it: it would go again with the map, and with
+// it what the rules had put in its provinces (the revolt claimants).
 inline bool BuildMachineWorld(const std::filesystem::path& root) {
-    MakeProvinceArrayFromTable(root / "db" / "province.csv");
     CModifiers::Load();
     g_global = new CVQGlobal;
     g_global->Load();
