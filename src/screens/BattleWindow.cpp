@@ -525,9 +525,9 @@ int CBattleWindow::Draw(int) {
         auto& sides = const_cast<CVQNavalCombat&>(*naval);
         font->DrawCentred(FormatText("%.1fkm", naval->m_distance * 100.0f).c_str(), 128, 192, g_backBuffer,
                           CVideo::MapColour(128, 128, 128), nullptr);
-        font->DrawLeft(FormatText("%.0f%%", sides.GetNavalSide(true).m_positioning * 100.0f).c_str(), 68, 192,
+        font->DrawLeft(FormatText("%.0f\\%%", sides.GetNavalSide(true).m_positioning * 100.0f).c_str(), 68, 192,
                        g_backBuffer, white, nullptr);
-        font->DrawRightAligned(FormatText("%.0f%%", sides.GetNavalSide(false).m_positioning * 100.0f).c_str(), 190,
+        font->DrawRightAligned(FormatText("%.0f\\%%", sides.GetNavalSide(false).m_positioning * 100.0f).c_str(), 190,
                                192, g_backBuffer, white, nullptr);
     } else if (battle->GetType() == kBattleLand && battle->m_combatEvent >= 0) {
         Place(m_eventBackdrop.get(), 64, 256);

@@ -68,12 +68,12 @@ struct SValueRow {
 };
 
 std::string Plain(float v) { return FormatText("%.f", v); }
-std::string Percent(float v) { return FormatText("%.f%%", v); }
+std::string Percent(float v) { return FormatText("%.f\\%%", v); }
 std::string Strength(const CDivision& d) {
-    return d.m_maxStrength == 100.0f ? Percent(d.m_strength) : FormatText("%.f/%.f%%", d.m_strength, d.m_maxStrength);
+    return d.m_maxStrength == 100.0f ? Percent(d.m_strength) : FormatText("%.f/%.f\\%%", d.m_strength, d.m_maxStrength);
 }
 std::string Organisation(const CDivision& d) {
-    return FormatText("%.f/%.f%%", d.m_organisation, d.GetEffectiveMaxOrganisation());
+    return FormatText("%.f/%.f\\%%", d.m_organisation, d.GetEffectiveMaxOrganisation());
 }
 std::string Morale(const CDivision& d) { return Percent(d.m_morale); }
 std::string Supply(const CDivision& d) { return FormatText("%.1f", d.m_maxStrength / 100.0f * d.m_supplyConsumption); }

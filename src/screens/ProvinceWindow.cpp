@@ -655,7 +655,7 @@ void CHProvinceWindow::DrawIcons(const CProvince& province) {
     if (plain) plain->DrawRightAligned(m_iconValues[kIconManpower].c_str(), 234, 256, g_backBuffer, white, nullptr);
     place(kIconPartisans);
     m_iconValues[kIconPartisans] =
-        FormatText("%.1f%%", static_cast<float>(province.ComputeRevoltPressure().effectiveResistance));
+        FormatText("%.1f\\%%", static_cast<float>(province.ComputeRevoltPressure().effectiveResistance));
     if (bold) bold->DrawLeft(m_iconValues[kIconPartisans].c_str(), 28, 278, g_backBuffer, white, nullptr);
     const bool stocked = province.supplyStock > 0.0f || province.metalStock > 0.0f || province.energyStock > 0.0f ||
                          province.rareMaterialsStock > 0.0f || province.oilStock > 0.0f;
@@ -792,7 +792,7 @@ void CHProvinceWindow::DrawResearchLines(const CVQCountry& controller) {
     for (const auto& project : controller.application) {
         if (!project || !project->application || project->application->GetComponentCount() == 0) continue;
         font->DrawLeft(project->application->GetName(), 16, y, g_backBuffer, orange, &nameClip);
-        const std::string progress = FormatText("%.2f%%", project->GetAverageProgress() * 100.0f);
+        const std::string progress = FormatText("%.2f\\%%", project->GetAverageProgress() * 100.0f);
         font->DrawRightAligned(progress.c_str(), 240, y, g_backBuffer, orange, &valueClip);
         y += 16;
     }

@@ -363,7 +363,7 @@ void CVQPlayerDrawing::DrawStatusBar() {
     if (country.m_nuclearIcon) country.m_nuclearIcon->MoveAndDraw(kNuclearIconAt.x, kNuclearIconAt.y);
     value(FormatText("%d", country.nuke), kNuclearValueAt, White());
     const float dissentChange = country.GetDailyDissentChange(country.consumer);
-    value(FormatText("%.2f%%", country.dissent), icon(8), dissentChange > 0.0f ? Red() : Green());
+    value(FormatText("%.2f\\%%", country.dissent), icon(8), dissentChange > 0.0f ? Red() : Green());
     value(FormatText("%d/%d", country.tcUsed, country.tcCapacity), icon(9),
           country.tcCapacity < country.tcUsed ? Red() : Green());
     const SStatusBarIc industry = GetStatusBarIc(country);

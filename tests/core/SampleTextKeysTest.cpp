@@ -261,9 +261,24 @@ TEST(SampleTextKeysTest, ReadsLiteralsOutsideCommentsOnly) {
 }
 
 // A text's "%%" becomes one percent sign after formatting, and the font takes a percent sign
-// followed by anything but a space as the start of a colour code: it would eat the sign and the
-// next three bytes (a line end among them). Such a sign is written escaped ("\\%%").
+// followed by anything but a space or a colour code's digits as the start of a colour code: it
+// would eat the sign and the next three bytes (a line end among them). Such a sign is written
+// escaped ("\\%%"), in the text files and in the formats the sources draw.
+bool EatsAPercentSign(const std::string& text) {
+    for (size_t at = text.find("%%"); at != std::string::npos; at = text.find("%%", at + 2)) {
+        const bool escaped = at > 0 && text[at - 1] == '\\';
+        const char next = at + 2 < text.size() ? text[at + 2] : '\0';
+        if (!escaped && next != ' ' && !std::isdigit(static_cast<unsigned char>(next))) return true;
+    }
+    return false;
+}
+
 TEST(SampleTextKeysTest, EveryFormattedPercentSignIsDrawnAsASign) {
+    EXPECT_TRUE(EatsAPercentSign("Speed %.0f%%"));
+    EXPECT_TRUE(EatsAPercentSign("Skill %.0f%%\\n"));
+    EXPECT_FALSE(EatsAPercentSign("Speed %.0f\\%%"));
+    EXPECT_FALSE(EatsAPercentSign("%%007Usage"));
+    EXPECT_FALSE(EatsAPercentSign("%.1f %% a day"));
     const fs::path config = fs::path(VQ_DATA_DIR) / "config";
     std::ostringstream eaten;
     for (const fs::path& folder : {config, config / "Additional"})
@@ -271,17 +286,19 @@ TEST(SampleTextKeysTest, EveryFormattedPercentSignIsDrawnAsASign) {
             if (!entry.is_regular_file() || UpperKey(entry.path().extension().string()) != ".CSV") continue;
             std::ifstream file(entry.path(), std::ios::binary);
             std::string line;
-            while (std::getline(file, line)) {
-                for (size_t at = line.find("%%"); at != std::string::npos; at = line.find("%%", at + 2)) {
-                    const bool escaped = at > 0 && line[at - 1] == '\\';
-                    const bool spaced = at + 2 < line.size() && line[at + 2] == ' ';
-                    if (!escaped && !spaced) {
-                        eaten << " " << line.substr(0, line.find(';'));
-                        break;
-                    }
-                }
-            }
+            while (std::getline(file, line))
+                if (EatsAPercentSign(line)) eaten << " " << line.substr(0, line.find(';'));
         }
+    const fs::path root = fs::path(VQ_DATA_DIR).parent_path();
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root / "src")) {
+        const std::string extension = entry.path().extension().string();
+        if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string source((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        for (const SSourceLiteral& literal : SourceLiterals(source))
+            if (EatsAPercentSign(literal.text))
+                eaten << " " << fs::relative(entry.path(), root).generic_string() << ":" << literal.line;
+    }
     EXPECT_TRUE(eaten.str().empty()) << "percent signs the font would take for a colour code:" << eaten.str();
 }
 

@@ -381,7 +381,7 @@ TEST_F(ProvinceWindowTest, IconsShowTheBuildingsResourcesAndManpowerOfTheProvinc
         {CHProvinceWindow::kIconAirBase, "3", 56, 208},          {CHProvinceWindow::kIconLandFort, "2", 152, 208},
         {CHProvinceWindow::kIconInfrastructure, "55.0", 2, 230}, {CHProvinceWindow::kIconRadar, "1", 104, 230},
         {CHProvinceWindow::kIconNavalBase, "0", 56, 230},        {CHProvinceWindow::kIconManpower, "7", 200, 250},
-        {CHProvinceWindow::kIconPartisans, "12.0%", 0, 274},
+        {CHProvinceWindow::kIconPartisans, "12.0\\%", 0, 274},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(window.GetIconValue(c.icon), c.value) << c.icon;
@@ -463,7 +463,7 @@ TEST_F(ProvinceWindowTest, ThePartisanFiguresAreShownWithoutStoringThem) {
     EXPECT_EQ(province.effectiveResistance, 40);
     // What the day stores is what the window showed.
     ASSERT_NE(province.GetRevoltPressure(), 40);
-    EXPECT_EQ(shown, FormatText("%.1f%%", static_cast<float>(province.effectiveResistance)));
+    EXPECT_EQ(shown, FormatText("%.1f\\%%", static_cast<float>(province.effectiveResistance)));
     EXPECT_EQ(explained, FormatText("Partisans\nresistance %d suppression %d", province.resistance,
                                     static_cast<int>(province.suppression)));
     EXPECT_EQ(province.resistance, 16);

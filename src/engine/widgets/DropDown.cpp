@@ -2,6 +2,7 @@
 
 #include "core/Text.h"
 #include "core/Utilities.h"
+#include "engine/draw/FillRect.h"
 #include "engine/draw/Font.h"
 #include "engine/draw/Video.h"
 #include "engine/widgets/Button.h"
@@ -38,6 +39,8 @@ CDropDown::CDropDown(int width, int, int)
     if (CImage* picture = m_openFrame->GetImage()) {
         picture->SetLineColour(CVideo::MapColour(116, 101, 94));
         picture->DrawLine(0, closedHeight - 1, width - 1, closedHeight - 1);
+        // The current choice stays drawn over the open list's top row: the same dark ground.
+        FillImageRect(*picture, 1, 1, width - 2, closedHeight - 2, CVideo::MapColour(8, 7, 5));
     }
     m_openButton = std::make_unique<CVQBtn>(kArrowPicture, 0);
     m_closeButton = std::make_unique<CVQBtn>(kArrowPicture, 0);
