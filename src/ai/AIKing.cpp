@@ -616,6 +616,18 @@ CAIGeneral* CAIKing::GetOrCreateGeneral(CVQOwnerArea* area) {
     return general;
 }
 
+void CAIKing::ReorderGenerals(const std::vector<CAIGeneral*>& order) {
+    // Each of the king's generals once, whatever the list repeats or holds besides.
+    std::vector<CAIGeneral*> kept;
+    for (CAIGeneral* general : order)
+        if (std::find(m_generals.begin(), m_generals.end(), general) != m_generals.end() &&
+            std::find(kept.begin(), kept.end(), general) == kept.end())
+            kept.push_back(general);
+    auto next = kept.begin();
+    for (CAIGeneral*& general : m_generals)
+        if (std::find(kept.begin(), kept.end(), general) != kept.end()) general = *next++;
+}
+
 void CAIKing::AddOwnerArea(CVQOwnerArea* area) {
     if (!IsActive()) return;
     GetOrCreateGeneral(area);

@@ -135,6 +135,9 @@ public:
     const std::vector<CAIGeneral*>& GetGenerals() const { return m_generals; }
     // Cancels the generals of the area, one at a time from the head.
     void CancelGeneralsOf(const CVQOwnerArea* area);
+    // The listed generals take the places the list's generals hold among the king's, in the
+    // list's order; the others keep theirs.
+    void ReorderGenerals(const std::vector<CAIGeneral*>& order);
 
     // ---- Assessments.
     static float ArmyAttackValue(const CVQUnit* unit, bool countGarrisons);

@@ -202,6 +202,12 @@ void CGeneralSavedState::Read(CScriptReader& reader, SGeneralSaved& saved) {
 }
 
 void CGeneralSavedState::Resume(CAIKing& king, const SGeneralSaved& saved) {
+    // The load makes the generals in the order of the country's areas; play left them in the order
+    // their areas came to the country, which the deployment's ties read.
+    std::vector<CAIGeneral*> order;
+    for (const SGeneralSaved::SGeneral& entry : saved.generals)
+        if (CAIGeneral* general = FindGeneral(king, entry.place)) order.push_back(general);
+    king.ReorderGenerals(order);
     for (const SGeneralSaved::SGeneral& entry : saved.generals) {
         CAIGeneral* general = FindGeneral(king, entry.place);
         if (!general) continue;

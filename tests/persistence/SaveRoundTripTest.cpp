@@ -702,9 +702,10 @@ TEST_F(SaveRoundTripTest, ThirtyDaysOfTheSampleGameSaveTheFileTheyAlwaysSaved) {
 // between gives both back: the load started from the province table's output for a province
 // whose output was below one (the saved figure equalled its whole base of 0 and was left out), and
 // the load's own search chose a fallback the game had not chosen yet.
-// Each case is a test entry of its own. The cases run with the computer players held: with them
-// on, all three part after the load (a general's area after a capital changed hands is not the
-// one it resumes, unit identities, money and manpower in the last digits), which is still open.
+// Each case is a test entry of its own, with the computer players held and on. With them on, the
+// load gives back the saved file (a general whose area came to the country after the others is
+// saved after them again), but play after the load still parts (an admiral's tick, money and
+// manpower in the last digits), which is still open: those entries stop after the load.
 bool HasOutputBelowOne(const CProvince& p) {
     for (const float output : {p.maxOil, p.maxEnergy, p.maxMetal, p.maxRareMaterials})
         if (output > 0.0f && output < 1.0f) return true;
@@ -740,7 +741,8 @@ class MidDayTakingSaveTest : public SaveRoundTripTest,
 
 TEST_P(MidDayTakingSaveTest, AProvinceTakenInTheMiddleOfADaySavesAndPlaysOnAsItStands) {
     const SMidDayTakingCase& c = kMidDayTakings[std::get<0>(GetParam())];
-    const SComputerPlayersHeld hold(std::get<1>(GetParam()));
+    const bool held = std::get<1>(GetParam());
+    const SComputerPlayersHeld hold(held);
     SSessionMapView mapView;
     StartGame("scenarios\\1936.vqg");
     PlayHours(2 * 24 + 5);
@@ -759,16 +761,20 @@ TEST_P(MidDayTakingSaveTest, AProvinceTakenInTheMiddleOfADaySavesAndPlaysOnAsItS
         p->SetController(france, false);
     }
     const std::string saved = SaveBytes("scenarios\\save games\\mid.vqg");
-    PlayHours(30);
-    const std::string straight = SaveBytes("scenarios\\save games\\b.vqg");
+    std::string straight;
+    if (held) {
+        PlayHours(30);
+        straight = SaveBytes("scenarios\\save games\\b.vqg");
+    }
     StartGame("scenarios\\save games\\mid.vqg");
     EXPECT_EQ(FirstDifference(saved, SaveBytes("scenarios\\save games\\mid.vqg")), "") << "load and save";
+    if (!held) return;
     PlayHours(30);
     EXPECT_EQ(FirstDifference(straight, SaveBytes("scenarios\\save games\\b.vqg")), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MidDayTakingSaveTest,
-                         ::testing::Combine(::testing::Range<size_t>(0, std::size(kMidDayTakings)), ::testing::Values(true)),
+                         ::testing::Combine(::testing::Range<size_t>(0, std::size(kMidDayTakings)), ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<size_t, bool>>& info) {
                              return std::string(kMidDayTakings[std::get<0>(info.param)].name) +
                                     (std::get<1>(info.param) ? "Held" : "On");
