@@ -46,6 +46,8 @@ constexpr int kDirectionFrames = 8;
 constexpr int kSizeFrames = 4;
 constexpr int kFlagFrames = 25;
 constexpr int kFlagSpeed = 10;
+constexpr int kCounterStanding = 0;       // the counter state of a unit at rest
+constexpr int kCounterNoDirection = 10;  // and its animation value
 constexpr const char* kStripPicture = "gfx\\map\\qav_counter_strip.bmp";
 constexpr const char* kBattleDirectionPicture = "gfx\\map\\direction_counter_battle.bmp";
 constexpr const char* kDirectionPicture = "gfx\\map\\direction_counter.bmp";
@@ -96,8 +98,14 @@ void ShowFlag(SUnitCounterSprites& sprites, const std::string& picture) {
 // The counter picture the unit's kind chose (colour, row, level), in its state and direction.
 CUnitSprite& CounterSprite(CVQUnit& unit) {
     SUnitCounterSprites& sprites = unit.GetCounterSprites();
-    if (!sprites.counter) sprites.counter = std::make_unique<CUnitSprite>();
     const SCounterPicture& picture = unit.m_counterPicture;
+    if (!sprites.counter) {
+        sprites.counter = std::make_unique<CUnitSprite>();
+        // The counter is made at its first drawing, which may find the unit moving or fighting:
+        // it first takes the standing picture the unit started with, which a key without a
+        // picture of its own (a direction, an action) keeps, instead of the stand-in picture.
+        sprites.counter->SetKey(picture.colour, picture.row, kCounterStanding, kCounterNoDirection, picture.level);
+    }
     sprites.counter->SetKey(picture.colour, picture.row, unit.m_counterState, unit.m_counterAnimation,
                             picture.level);
     return *sprites.counter;

@@ -393,6 +393,38 @@ TEST_F(UnitListPixelTest, AFleetsCarriedArmyMarkerAnswersItsFirstArmy) {
     fleet.m_carried.clear();
 }
 
+// A counter is made when it is first drawn. A unit on the move or in battle then asks for a
+// direction or action the sprite files may lack; the counter shows the unit's standing picture,
+// not the stand-in.
+TEST_F(UnitListPixelTest, ACounterFirstDrawnOnTheMoveOrInBattleShowsTheStandingPicture) {
+    BuildKeywordMap();  // the definition files are scripts
+    FreeUnitSpriteDefinitions();
+    LoadUnitSpriteDefinitions();
+    m_madeDefinitions = true;
+    Province(2).SetTerrain(kTerrainSea);
+    struct Case {
+        int kind, province, state, animation;
+    };
+    for (const Case& c : {Case{kUnitLand, 1, 1, 3}, Case{kUnitLand, 1, 2, 5}, Case{kUnitNaval, 2, 1, 6},
+                          Case{kUnitAir, 1, 2, 1}}) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " state " << c.state << " animation " << c.animation);
+        CVQUnit& unit = *Units(1, c.kind, c.province).front();
+        unit.UpdateCounterSprite();
+        const SCounterPicture& picture = unit.m_counterPicture;
+        const CUnitSprite* standing = FindUnitSpriteDefinition({picture.row, picture.colour, 0, 10, picture.level});
+        ASSERT_NE(standing, nullptr);
+        ASSERT_EQ(FindUnitSpriteDefinition({picture.row, picture.colour, c.state, c.animation, picture.level}), nullptr)
+            << "the case needs a key the sprite files lack";
+        unit.m_counterState = c.state;
+        unit.m_counterAnimation = c.animation;
+        Stack({&unit}).DrawStackFlat(c.kind, false, false);
+        ASSERT_NE(unit.GetCounterSprites().counter, nullptr);
+        const CImageNode* shown = unit.GetCounterSprites().counter->GetSprite().GetImage();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->GetPath(), standing->GetSprite().GetImage()->GetPath());
+    }
+}
+
 TEST_F(UnitListPixelTest, TheCountLabelShowsOnlyUnraisedAtTheClosestZoom) {
     LoadStartupFonts(0);
     BuildKeywordMap();  // the player reads its button file

@@ -9,6 +9,7 @@
 #include "events/net/Network.h"
 #include "events/net/Peer2Peer.h"
 #include "country/CountryKinds.h"
+#include "engine/draw/UnitSprite.h"
 #include "military/Unit.h"
 #include "persistence/VersionRecord.h"
 #include "world/Building.h"
@@ -55,6 +56,31 @@ TEST_F(SaveRoundTripTest, EveryCountryOfTheSampleWorldMayBuildWhatA1936CountryCo
         EXPECT_EQ(allowed, wanted) << CountryTagFromId(id);
     }
     EXPECT_GE(countries, 70) << "the sample world's countries did not load";
+}
+
+// Every unit of the sample world finds a sprite definition for the key its counter asks for, so
+// none is drawn as the stand-in picture: armies, fleets in port and wings at their bases alike.
+TEST_F(SaveRoundTripTest, EveryUnitOfTheSampleWorldFindsAPictureForItsCounter) {
+    StartGame("scenarios\\1936.vqg");
+    ASSERT_NE(g_unitSpriteDefs, nullptr);
+    std::map<int, int> kinds;  // units per kind
+    for (int id = 1; id < kCountryCount; ++id) {
+        CVQCountry* country = GetCountry(id);
+        if (!country) continue;
+        for (auto* node = country->GetUnitList().GetHeadNode(); node; node = node->next) {
+            CVQUnit* unit = node->removed ? nullptr : node->value;
+            if (!unit) continue;
+            ++kinds[unit->m_kind];
+            const SCounterPicture& picture = unit->m_counterPicture;
+            const SUnitSpriteKey key{picture.row, picture.colour, unit->m_counterState, unit->m_counterAnimation,
+                                     picture.level};
+            EXPECT_NE(FindUnitSpriteDefinition(key), nullptr)
+                << CountryTagFromId(id) << " unit in province " << unit->GetLocation() << " kind " << unit->m_kind << ": type " << key.type
+                << " country " << key.country << " action " << key.action << " direction " << key.direction
+                << " level " << key.level;
+        }
+    }
+    for (int kind : {kUnitLand, kUnitNaval, kUnitAir}) EXPECT_GT(kinds[kind], 0) << "no unit of kind " << kind;
 }
 
 // Saving a loaded game and loading that save gives the same file again, on the sample scenario

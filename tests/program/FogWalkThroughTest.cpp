@@ -27,7 +27,7 @@ struct SFogWalkPatch {
 };
 
 constexpr SFogWalkPatch kFogWalkPatches[] = {
-    {"Holland's coast", 880, 270, 1020, 310, false},
+    {"Holland's coast", 880, 270, 1020, 304, false},  // clear of the Dutch army's counter below it
     {"Belgium", 930, 400, 1000, 434, false},  // clear of the counter at its south-east corner
     {"the open North Sea", 800, 110, 1000, 200, false},
     {"England north of London", 360, 320, 460, 400, true},

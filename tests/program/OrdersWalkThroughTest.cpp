@@ -40,6 +40,7 @@ constexpr uint32_t kOrdersPlate = 0x807464u;    // (128, 116, 100): a division r
 constexpr uint32_t kOrdersSideBar = 0x343A42u;  // (52, 58, 66): the side bar's ground
 constexpr uint32_t kOrdersRule = 0xA09270u;     // (160, 146, 112): the rule's light line
 constexpr uint32_t kOrdersWhite = 0xFFFFFFu;
+constexpr uint32_t kOrdersStandIn = 0xA0A8B0u;  // (160, 168, 176): the stand-in picture's fill
 
 using SOrdersScreen = walk_fixture::SWalkScreen;
 
@@ -184,6 +185,9 @@ TEST_F(OrdersWalkThroughTest, TwoArmiesAttackARevoltAtTheHourTheTimedAttackMenuS
     const SOrdersScreen& menu = screens[3];
     const SOrdersScreen& set = screens[4];
     const SOrdersScreen& ordered = screens[5];
+    // Every counter on the map around London (armies, fleets in port) shows its own picture,
+    // none the stand-in.
+    for (const SOrdersScreen* screen : {&before, &ordered}) EXPECT_EQ(screen->Count(300, 96, 1024, 660, kOrdersStandIn), 0);
     // The menu covers the map around the pointer.
     EXPECT_GT(menu.Changed(before, 352, 256, 528, 504), 20000);
     // The ticked box, the hour (y 147) and the day (y 173) shown in the middle, x 78.

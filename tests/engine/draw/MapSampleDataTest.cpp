@@ -92,8 +92,8 @@ TEST_F(MapSampleDataTest, TheUnitSpriteDefinitionsLoad) {
         EXPECT_EQ(sprite.GetFrameWidth() * sprite.GetFrameCount(), sprite.GetImage()->GetWidth());
         EXPECT_LT(definition->GetKey().type, 31);
     }
-    // Infantry walking has four frames.
-    unit.SetKey(0, 0, 1, 10, 1);
+    // Infantry walking has four frames, in the neutral colour too (the tag "MIN").
+    unit.SetKey(164, 0, 1, 10, 1);
     EXPECT_EQ(unit.GetSprite().GetFrameCount(), 4);
 }
 
